@@ -1,0 +1,35 @@
+#include "app/failure_report.h"
+
+#include <new>
+
+#include "automation/error.h"
+
+namespace app {
+namespace {
+
+constexpr int kOutOfMemory = 7;
+constexpr int kInternalError = 51;
+
+}  // namespace
+
+std::string FailureReport::text() const
+{
+    return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
+}
+
+FailureReport reportOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const automation::Error& e) {
+        return {e.number(), e.description()};
+    } catch (const std::bad_alloc&) {
+        return {kOutOfMemory, "Out of memory"};
+    } catch (const std::exception& e) {
+        return {kInternalError, std::string("Internal error: ") + e.what()};
+    } catch (...) {
+        return {kInternalError, "Internal error"};
+    }
+}
+
+}  // namespace app

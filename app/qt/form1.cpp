@@ -1,0 +1,146 @@
+#include "app/qt/form1.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <cstdio>
+
+#include "app/failure_report.h"
+#include "app/form_layout.h"
+#include "exchange/variable_exchange.h"
+
+namespace app {
+namespace {
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Qt's device-independent pixels are 96 per inch; high-DPI scaling does the rest.
+constexpr int kLogicalDpi = 96;
+// The geometry was laid out for the classic 8-point dialog font; at the
+// desktop's usual 9 or 10 points "VAR00001 (Child)" no longer fits its label.
+constexpr qreal kFontPoints = 8;
+
+QRect geometryOf(const ControlSpec& spec)
+{
+    return {twipsToPixels(spec.left, kLogicalDpi), twipsToPixels(spec.top, kLogicalDpi),
+            twipsToPixels(spec.width, kLogicalDpi), twipsToPixels(spec.height, kLogicalDpi)};
+}
+
+QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
+{
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(qText(spec.caption), parent);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    }
+    case ControlKind::TextBox: return new QLineEdit(parent);
+    case ControlKind::Button: {
+        auto* button = new QPushButton(qText(spec.caption), parent);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        return button;
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
+    : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
+{
+    setObjectName(qText(kFormName));
+    setWindowTitle(qText(kApplicationTitle));
+    QFont controlFont = font();
+    controlFont.setPointSizeF(kFontPoints);
+    setFont(controlFont);
+    resize(twipsToPixels(kClientWidthTwips, kLogicalDpi), twipsToPixels(kClientHeightTwips, kLogicalDpi));
+    createControls();
+}
+
+void Form1::createControls()
+{
+    QLabel* pendingLabel = nullptr;
+    QWidget* previous = nullptr;
+    for (const ControlSpec& spec : kControls) {
+        QWidget* control = makeControl(spec, this);
+        control->setObjectName(qText(spec.name));
+        control->setGeometry(geometryOf(spec));
+        control->setFocusPolicy(spec.focusOrder ? Qt::StrongFocus : Qt::NoFocus);
+        if (auto* label = qobject_cast<QLabel*>(control))
+            pendingLabel = label;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            if (pendingLabel)
+                pendingLabel->setBuddy(edit);
+            pendingLabel = nullptr;
+            fields_.emplace(std::string(spec.name), LineEditField(edit));
+        }
+        if (auto* button = qobject_cast<QPushButton*>(control))
+            connect(button, &QPushButton::clicked, this, &Form1::onCommand1Clicked);
+        if (spec.focusOrder && previous)
+            setTabOrder(previous, control);
+        if (spec.focusOrder)
+            previous = control;
+    }
+    findChild<QLineEdit*>(QStringLiteral("Text1"))->setFocus();
+}
+
+void Form1::Load()
+{
+    try {
+        link_.Attach();
+        exchange::ReadAll(link_, *this, format_);
+    } catch (const ProgramEnd&) {
+        throw;
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void Form1::onCommand1Clicked()
+{
+    try {
+        Command1_Click();
+    } catch (const ProgramEnd& end) {
+        emit ended(end.exitCode);
+    }
+}
+
+void Form1::Command1_Click()
+{
+    try {
+        exchange::WriteAll(link_, *this, format_);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    Unload();
+    event->accept();
+}
+
+void Form1::Unload() { link_.Release(); }
+
+void Form1::fail(std::exception_ptr error)
+{
+    const std::string text = reportOf(error).text();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    try {
+        dialogs_.error(qText(kApplicationTitle), QString::fromStdString(text));
+    } catch (...) {
+        // The program ends all the same.
+    }
+    throw ProgramEnd{2};
+}
+
+void Form1::showInformation(std::string_view text) { dialogs_.information(qText(kApplicationTitle), qText(text)); }
+
+void Form1::endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+
+exchange::TextField& Form1::field(std::string_view name) { return fields_.find(name)->second; }
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include "exchange/text_field.h"
+
+namespace app {
+
+class LineEditField : public exchange::TextField {
+public:
+    explicit LineEditField(QLineEdit* edit) : edit_(edit) {}
+
+    std::string text() const override { return edit_->text().toStdString(); }
+    void setText(std::string_view text) override
+    {
+        edit_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+
+// How a runtime and the panel meet on the D-Bus session bus. The panel, the
+// stand-in runtime and the tests all take these names from here.
+
+#include <string>
+#include <string_view>
+
+namespace automation::dbus {
+
+// The object that a runtime registers as its active object, and its members.
+inline constexpr std::string_view kDocumentPath = "/Quendra/Document";
+inline constexpr std::string_view kDocumentInterface = "Quendra.Document";
+inline constexpr std::string_view kRealTimeDbPath = "/Quendra/RealTimeDB";
+inline constexpr std::string_view kRealTimeDbInterface = "Quendra.RealTimeDB";
+
+// Error names a runtime answers with.
+inline constexpr std::string_view kUnknownVariableError = "Quendra.Error.UnknownVariable";
+inline constexpr std::string_view kReadOnlyError = "Quendra.Error.ReadOnly";
+
+// A late-bound call that gets no answer fails after this long.
+inline constexpr int kCallTimeoutMs = 5000;
+
+// The well-known bus name under which a class identifier is registered:
+// each "."-separated element keeps A-Z, a-z, 0-9 and "_", every other
+// character becomes "_", and an element that starts with a digit gets a
+// leading "_". "Quendra.Document.10.1" becomes "Quendra.Document._10._1".
+inline std::string busNameForClassId(std::string_view classId)
+{
+    std::string name;
+    bool elementStart = true;
+    for (char c : classId) {
+        if (c == '.') {
+            name += '.';
+            elementStart = true;
+            continue;
+        }
+        const bool digit = c >= '0' && c <= '9';
+        const bool word = digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (elementStart && digit)
+            name += '_';
+        name += word ? c : '_';
+        elementStart = false;
+    }
+    return name;
+}
+
+}  // namespace automation::dbus

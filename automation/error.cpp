@@ -1,0 +1,32 @@
+#include "automation/error.h"
+
+namespace automation::errors {
+
+Error overflow() { return {kOverflow, "Overflow"}; }
+
+Error typeMismatch() { return {kTypeMismatch, "Type mismatch"}; }
+
+Error typeMismatch(const std::string& detail)
+{
+    return {kTypeMismatch, "Type mismatch: " + detail};
+}
+
+Error objectNotSet() { return {kObjectNotSet, "Object variable or With block variable not set"}; }
+
+Error objectRequired() { return {kObjectRequired, "Object required"}; }
+
+Error invalidUseOfNull() { return {kInvalidUseOfNull, "Invalid use of Null"}; }
+
+Error notSupported() { return {kNotSupported, "Object doesn't support this property or method"}; }
+
+Error automationError(const std::string& detail)
+{
+    return {kAutomationError, "Automation error: " + detail};
+}
+
+Error serverUnavailable()
+{
+    return {kServerUnavailable, "The remote server machine does not exist or is unavailable"};
+}
+
+}  // namespace automation::errors

@@ -1,0 +1,117 @@
+#include "automation/number_text.h"
+
+#include <algorithm>
+
+namespace automation {
+namespace {
+
+// Far beyond any digit count a text can hold, and far from int64 overflow, so
+// that "1e999999999999999999" still reads as an enormous number.
+constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(std::string_view rest)
+{
+    return !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
+}
+
+// An empty separator never matches, so that a blank format cannot loop.
+bool startsWith(std::string_view rest, std::string_view token)
+{
+    return !token.empty() && rest.starts_with(token);
+}
+
+bool take(std::string_view& rest, std::string_view token)
+{
+    if (!startsWith(rest, token))
+        return false;
+    rest.remove_prefix(token.size());
+    return true;
+}
+
+bool takeDigit(std::string_view& rest, std::string& digits)
+{
+    if (!isDigit(rest))
+        return false;
+    digits.push_back(rest.front());
+    rest.remove_prefix(1);
+    return true;
+}
+
+// True for a minus sign; a plus sign is taken and changes nothing.
+bool takeMinus(std::string_view& rest)
+{
+    if (take(rest, "-"))
+        return true;
+    take(rest, "+");
+    return false;
+}
+
+// Group separators may follow any digit before the decimal separator; their
+// spacing is not checked, so "1,2" reads as 12 where "," groups digits.
+void readIntegerPart(std::string_view& rest, const NumberFormat& format, std::string& digits)
+{
+    while (takeDigit(rest, digits)
+           || (!digits.empty() && !startsWith(rest, format.decimalSeparator)
+               && take(rest, format.groupSeparator))) {
+    }
+}
+
+// Zero when there is no exponent; nothing when an "e" has no digits.
+std::optional<std::int64_t> readExponent(std::string_view& rest)
+{
+    if (!take(rest, "e") && !take(rest, "E"))
+        return 0;
+    const bool negative = takeMinus(rest);
+    if (!isDigit(rest))
+        return std::nullopt;
+    std::int64_t exponent = 0;
+    for (; isDigit(rest); rest.remove_prefix(1))
+        exponent = std::min(exponent * 10 + (rest.front() - '0'), kExponentLimit);
+    return negative ? -exponent : exponent;
+}
+
+DecimalText normalised(bool negative, const std::string& digits, std::int64_t pointPosition)
+{
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return {};
+    const auto last = digits.find_last_not_of('0');
+    return {negative, digits.substr(first, last - first + 1),
+            pointPosition - static_cast<std::int64_t>(first)};
+}
+
+}  // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFormat& format)
+{
+    std::string_view rest = trimBlanks(text);
+    const bool negative = takeMinus(rest);
+    std::string digits;
+    readIntegerPart(rest, format, digits);
+    const auto integerDigits = static_cast<std::int64_t>(digits.size());
+    if (take(rest, format.decimalSeparator))
+        while (takeDigit(rest, digits)) {
+        }
+    if (digits.empty())
+        return std::nullopt;
+    const auto exponent = readExponent(rest);
+    if (!exponent || !rest.empty())
+        return std::nullopt;
+    return normalised(negative, digits, integerDigits + *exponent);
+}
+
+}  // namespace automation

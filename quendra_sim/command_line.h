@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quendra_sim/value.h"
+
+namespace sim {
+
+struct Variable {
+    std::string path;
+    Value value;
+};
+
+struct Options {
+    std::string classId = "Quendra.Document.10.1";
+    std::vector<Variable> variables;  // in the order given
+    std::vector<std::string> readOnly;
+    Value setAnswer = true;
+    bool help = false;
+};
+
+// quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
+//             [--help] [--] [PATH=VALUE ...]
+// PATH=VALUE splits at the first "="; a path given twice keeps the later
+// value. Without any PATH=VALUE the demo set is served. A --read-only path
+// must name a variable. Raises UsageError.
+Options parseCommandLine(const std::vector<std::string>& args);
+
+// The demo set: VAR00001=12, VAR00002=-5, ChildPrj\VAR00001=3.75,
+// ChildPrj\VAR00002=7.
+std::vector<Variable> demoVariables();
+
+// The --help text, several lines.
+std::string usageText();
+
+}  // namespace sim

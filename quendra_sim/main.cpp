@@ -1,0 +1,88 @@
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "automation/dbus/contract.h"
+#include "quendra_sim/bus_object.h"
+#include "quendra_sim/command_line.h"
+#include "quendra_sim/runtime.h"
+#include "quendra_sim/stop_signals.h"
+#include "quendra_sim/usage_error.h"
+
+namespace {
+
+constexpr int kUsageExit = 2;
+constexpr int kBusExit = 1;
+
+// Each line goes out whole and at once: tests read them as they come.
+void printLine(const std::string& line)
+{
+    const std::string whole = line + '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
+    std::fflush(stdout);
+}
+
+int complain(const QString& text)
+{
+    std::cerr << "quendra-sim: " << text.toStdString() << std::endl;
+    return kBusExit;
+}
+
+// Arguments come in the locale's encoding; the runtime keeps UTF-8.
+std::vector<std::string> arguments(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    return args;
+}
+
+int serve(const sim::Options& options)
+{
+    sim::StopSignals stopSignals;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return complain("no session bus: " + bus.lastError().message());
+    sim::Runtime runtime(options, printLine);
+    sim::BusObject object(runtime);
+    if (!bus.registerVirtualObject(QStringLiteral("/"), &object, QDBusConnection::SubPath))
+        return complain(QStringLiteral("cannot register the objects on the bus"));
+    const QString name =
+        QString::fromStdString(automation::dbus::busNameForClassId(options.classId));
+    const auto reply =
+        bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return complain("cannot request the bus name " + name + ": " + reply.error().message());
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return complain("the bus name " + name + " is already owned by another process");
+    runtime.reportReady(name.toStdString());
+    QObject::connect(&stopSignals, &sim::StopSignals::stopped, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    bus.interface()->unregisterService(name);
+    bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    sim::Options options;
+    try {
+        options = sim::parseCommandLine(arguments(argc, argv));
+    } catch (const sim::UsageError& error) {
+        std::cerr << "quendra-sim: " << error.what() << '\n' << sim::usageText();
+        return kUsageExit;
+    }
+    if (options.help) {
+        std::cout << sim::usageText();
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    return serve(options);
+}

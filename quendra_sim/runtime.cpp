@@ -1,0 +1,77 @@
+#include "quendra_sim/runtime.h"
+
+#include <utility>
+
+#include "automation/dbus/contract.h"
+#include "quendra_sim/output_lines.h"
+
+namespace sim {
+namespace {
+
+constexpr std::string_view kGetVariableValue = "GetVariableValue";
+constexpr std::string_view kSetVariableValue = "SetVariableValue";
+
+std::string quotedPath(std::string_view path) { return "\"" + std::string(path) + "\""; }
+
+}  // namespace
+
+Runtime::Runtime(const Options& options, LineSink sink)
+    : classId_(options.classId),
+      readOnly_(options.readOnly.begin(), options.readOnly.end()),
+      setAnswer_(options.setAnswer),
+      sink_(std::move(sink))
+{
+    for (const auto& variable : options.variables)
+        variables_.insert_or_assign(variable.path, variable.value);
+}
+
+std::string Runtime::getRealTimeDb()
+{
+    std::string path(automation::dbus::kRealTimeDbPath);
+    sink_(lines::gotRealTimeDb(path));
+    return path;
+}
+
+Value Runtime::getVariableValue(std::string_view path)
+{
+    const Value value = find(kGetVariableValue, path);
+    sink_(lines::gotValue(path, value));
+    return value;
+}
+
+Value Runtime::setVariableValue(std::string_view path, std::int16_t value)
+{
+    Value& stored = find(kSetVariableValue, path);
+    if (readOnly_.contains(path))
+        fail(kSetVariableValue, path, automation::dbus::kReadOnlyError,
+             "Variable " + quotedPath(path) + " is read-only");
+    const Value before = std::exchange(stored, value);
+    sink_(lines::changed(path, before, stored));
+    sink_(lines::setValue(path, value, setAnswer_));
+    return setAnswer_;
+}
+
+void Runtime::reportRejected(std::string_view member, std::string_view errorName)
+{
+    sink_(lines::rejected(member, errorName));
+}
+
+void Runtime::reportReady(std::string_view busName) { sink_(lines::ready(classId_, busName)); }
+
+Value& Runtime::find(std::string_view member, std::string_view path)
+{
+    const auto it = variables_.find(path);
+    if (it == variables_.end())
+        fail(member, path, automation::dbus::kUnknownVariableError,
+             "No variable named " + quotedPath(path));
+    return it->second;
+}
+
+void Runtime::fail(std::string_view member, std::string_view path, std::string_view errorName,
+                   std::string message)
+{
+    sink_(lines::failed(member, path, errorName));
+    throw Fault{std::string(errorName), std::move(message)};
+}
+
+}  // namespace sim

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "quendra_sim/command_line.h"
+#include "quendra_sim/value.h"
+
+namespace sim {
+
+// A call the runtime answers with an error instead of a value.
+struct Fault {
+    std::string errorName;
+    std::string message;
+};
+
+// Receives each output line, without its line end, as the event happens.
+using LineSink = std::function<void(const std::string&)>;
+
+// The stand-in runtime without any transport: the variables, and what each
+// call does to them. Every answer and every change is reported to the sink
+// before the method returns, so a transport that replies afterwards lets a
+// caller count on the line being out once it has its answer.
+class Runtime {
+public:
+    Runtime(const Options& options, LineSink sink);
+
+    // The object path that GetRealTimeDB answers.
+    std::string getRealTimeDb();
+    // Throws Fault (UnknownVariable).
+    Value getVariableValue(std::string_view path);
+    // Stores the value as Int16 and returns the set-answer. A value equal to
+    // the stored one is still stored and still reported as "changed".
+    // Throws Fault (UnknownVariable, ReadOnly); a failed write changes nothing.
+    Value setVariableValue(std::string_view path, std::int16_t value);
+
+    // The transport answered a call with an error of its own (unknown
+    // member, wrong signature, unknown object): report it.
+    void reportRejected(std::string_view member, std::string_view errorName);
+    void reportReady(std::string_view busName);
+
+private:
+    Value& find(std::string_view member, std::string_view path);
+    [[noreturn]] void fail(std::string_view member, std::string_view path,
+                           std::string_view errorName, std::string message);
+
+    std::string classId_;
+    std::map<std::string, Value, std::less<>> variables_;
+    std::set<std::string, std::less<>> readOnly_;
+    Value setAnswer_;
+    LineSink sink_;
+};
+
+}  // namespace sim

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace runtime_link {
+
+// What the runtime link needs of the program around it: a modal message and
+// the end of the program. The window's room provides it; tests answer it.
+class Host {
+public:
+    virtual ~Host() = default;
+    // A modal information box with one OK button, under the application's title.
+    virtual void showInformation(std::string_view text) = 0;
+    // Ends the program at once with this exit code; never returns.
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+}  // namespace runtime_link

@@ -1,0 +1,209 @@
+// ReadAll and WriteAll against a real quendra-sim, checking what the runtime
+// holds afterwards and not only what the panel believes.
+#include <QtTest>
+#include <map>
+
+#include "automation/dbus/dbus_lookup.h"
+#include "automation/error.h"
+#include "exchange/variable_exchange.h"
+#include "tests/support/sim_process.h"
+
+using testsupport::SimProcess;
+
+namespace {
+
+const automation::NumberFormat kEnglish{".", ","};
+const automation::NumberFormat kGerman{",", "."};
+const QString kClassId = "Quendra.Document.10.1";
+const QStringList kPaths = {"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"};
+
+class Fields : public exchange::TextFields {
+public:
+    explicit Fields(QStringList texts = {"untouched", "untouched", "untouched", "untouched"})
+    {
+        for (int row = 0; row < 4; ++row)
+            boxes["Text" + std::to_string(row + 1)].value = texts[row].toStdString();
+    }
+    exchange::TextField& field(std::string_view name) override { return boxes.at(std::string(name)); }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const auto& [name, box] : boxes)
+            all << QString::fromStdString(box.value);
+        return all;
+    }
+
+private:
+    struct Box : exchange::TextField {
+        std::string text() const override { return value; }
+        void setText(std::string_view text) override { value = text; }
+        std::string value;
+    };
+    std::map<std::string, Box> boxes;
+};
+
+class NoHost : public runtime_link::Host {
+    void showInformation(std::string_view) override {}
+    [[noreturn]] void endProgram(int) override { throw std::logic_error("no runtime on the bus"); }
+};
+
+struct Panel {
+    explicit Panel(const automation::NumberFormat& numberFormat) : format(numberFormat) { link.Attach(); }
+    automation::NumberFormat format;
+    automation::dbus::DBusObjectLookup lookup;
+    NoHost host;
+    runtime_link::RuntimeLink link{lookup, host, format};
+};
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const automation::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QStringList held()
+{
+    QStringList values;
+    for (const QString& path : kPaths)
+        values << testsupport::busValue(kClassId, path).toString();
+    return values;
+}
+
+QStringList simArguments(const QStringList& values)
+{
+    QStringList arguments;
+    for (int row = 0; row < 4; ++row)
+        arguments << kPaths[row] + "=" + values[row];
+    return arguments;
+}
+
+}  // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readAllShowsTheValues_data();
+    void readAllShowsTheValues();
+    void readFailureLeavesEveryBoxUntouched();
+    void writeAllWritesTheTexts_data();
+    void writeAllWritesTheTexts();
+    void mismatchWritesNothing();
+    void failedWriteStopsPartWay();
+    void unEditedBoxesWriteBack();
+};
+
+void TestExchange::readAllShowsTheValues_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList typical{"12", "-5", "3.75", "abc"};
+    QTest::newRow("typical") << typical << false << QStringList{"12", "-5", "3.75", "abc"};
+    QTest::newRow("typical, de_DE") << typical << true << QStringList{"12", "-5", "3,75", "abc"};
+    QTest::newRow("halves round to even") << QStringList{"2.5", "3.5", "2.5", "7"} << false
+                                          << QStringList{"2", "4", "2.5", "7"};
+    QTest::newRow("fraction rounds") << QStringList{"3.75", "-2.5", "text:007", "true"} << false
+                                     << QStringList{"4", "-2", "007", "True"};
+}
+
+void TestExchange::readAllShowsTheValues()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, german);
+    QFETCH(QStringList, shown);
+    SimProcess sim(simArguments(values));
+    QVERIFY(sim.waitReady());
+    Panel panel(german ? kGerman : kEnglish);
+    Fields boxes;
+    exchange::ReadAll(panel.link, boxes, panel.format);
+    QCOMPARE(boxes.texts(), shown);
+}
+
+void TestExchange::readFailureLeavesEveryBoxUntouched()
+{
+    SimProcess sim(simArguments({"12", "40000", "3.75", "abc"}));
+    QVERIFY(sim.waitReady());
+    Panel panel(kEnglish);
+    Fields boxes;
+    QCOMPARE(errorNumberOf([&] { exchange::ReadAll(panel.link, boxes, panel.format); }), 6);
+    QCOMPARE(boxes.texts(), Fields().texts());
+}
+
+void TestExchange::writeAllWritesTheTexts_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("typed values") << QStringList{"15", "-7", "30", "40"} << false
+                                  << QStringList{"15", "-7", "30", "40"};
+    QTest::newRow("blanks, halves") << QStringList{" 12 ", "2.5", "3.5", "-2.5"} << false
+                                    << QStringList{"12", "2", "4", "-2"};
+    QTest::newRow("de_DE separators") << QStringList{"2,5", "1.234", "3,75", "-0,5"} << true
+                                      << QStringList{"2", "1234", "4", "0"};
+    QTest::newRow("leading zeros") << QStringList{"007", "-32768", "32767", "1e2"} << false
+                                   << QStringList{"7", "-32768", "32767", "100"};
+}
+
+void TestExchange::writeAllWritesTheTexts()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, german);
+    QFETCH(QStringList, written);
+    SimProcess sim;
+    QVERIFY(sim.waitReady());
+    Panel panel(german ? kGerman : kEnglish);
+    Fields boxes(typed);
+    exchange::WriteAll(panel.link, boxes, panel.format);
+    QCOMPARE(held(), written);
+    QCOMPARE(boxes.texts(), typed);  // the boxes stay as typed
+}
+
+void TestExchange::mismatchWritesNothing()
+{
+    struct Case {
+        QStringList typed;
+        int number;
+    };
+    const Case cases[] = {{{"10", "20", "x", "40"}, 13}, {{"10", "20", "30", "40000"}, 6}, {{"10", "", "30", "40"}, 13}};
+    SimProcess sim;
+    QVERIFY(sim.waitReady());
+    Panel panel(kEnglish);
+    const QStringList before = held();
+    for (const Case& c : cases) {
+        Fields boxes(c.typed);
+        QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), c.number);
+    }
+    QCOMPARE(held(), before);
+    QCOMPARE(sim.count("call SetVariableValue"), 0);
+}
+
+void TestExchange::failedWriteStopsPartWay()
+{
+    SimProcess sim({"--read-only", "ChildPrj\\VAR00001"});
+    QVERIFY(sim.waitReady());
+    Panel panel(kEnglish);
+    Fields boxes({"1", "2", "3", "4"});
+    QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), 440);
+    QCOMPARE(held(), (QStringList{"1", "2", "3.75", "7"}));
+    QCOMPARE(sim.count("call SetVariableValue ChildPrj\\VAR00002"), 0);
+}
+
+void TestExchange::unEditedBoxesWriteBack()
+{
+    SimProcess sim(simArguments({"12", "-5", "3.75", "text:007"}));
+    QVERIFY(sim.waitReady());
+    Panel panel(kEnglish);
+    Fields boxes;
+    exchange::ReadAll(panel.link, boxes, panel.format);
+    exchange::WriteAll(panel.link, boxes, panel.format);
+    QCOMPARE(held(), (QStringList{"12", "-5", "4", "7"}));
+    QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "007"}));
+}
+
+QTEST_GUILESS_MAIN(TestExchange)
+#include "test_exchange.moc"

@@ -1,0 +1,274 @@
+// RuntimeLink and the bus backend against real quendra-sim processes on the
+// test's private session bus.
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "automation/dbus/dbus_lookup.h"
+#include "automation/error.h"
+#include "runtime_link/runtime_link.h"
+#include "tests/support/sim_process.h"
+
+using automation::Variant;
+using runtime_link::RuntimeLink;
+using testsupport::SimProcess;
+
+namespace {
+
+struct Ended {
+    int exitCode;
+};
+
+class RecordingHost : public runtime_link::Host {
+public:
+    void showInformation(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
+    [[noreturn]] void endProgram(int exitCode) override { throw Ended{exitCode}; }
+    QStringList messages;
+};
+
+// A link with its host and lookup, as the window holds them.
+struct Panel {
+    automation::dbus::DBusObjectLookup lookup;
+    RecordingHost host;
+    RuntimeLink link{lookup, host, automation::NumberFormat{}};
+};
+
+int errorNumber(const std::function<void()>& action, QString* description = nullptr)
+{
+    try {
+        action();
+    } catch (const automation::Error& e) {
+        if (description)
+            *description = QString::fromStdString(e.description());
+        return e.number();
+    }
+    return 0;
+}
+
+std::int64_t asInteger(const Variant& value)
+{
+    if (auto* small = std::get_if<std::int16_t>(&value))
+        return *small;
+    if (auto* wide = std::get_if<std::int32_t>(&value))
+        return *wide;
+    return std::get<std::int64_t>(value);
+}
+
+}  // namespace
+
+class TestRuntimeLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void attachTriesClassIdsInOrder_data();
+    void attachTriesClassIdsInOrder();
+    void noRuntimeShowsOneMessageAndEnds();
+    void everyReadAsksForTheDatabaseAnew();
+    void writePassesTheValueAsInt16();
+    void wireValues_data();
+    void wireValues();
+    void failedCallsMapToErrorNumbers_data();
+    void failedCallsMapToErrorNumbers();
+    void runtimeKilledBetweenCalls();
+    void restartedRuntimeIsANewObject();
+    void releaseDropsTheReference();
+};
+
+void TestRuntimeLink::attachTriesClassIdsInOrder_data()
+{
+    QTest::addColumn<QStringList>("running");
+    QTest::addColumn<QString>("winner");
+    QTest::newRow("only 11.0") << QStringList{"Quendra.Document.11.0"} << "Quendra.Document.11.0";
+    QTest::newRow("10.1 and 10.2") << QStringList{"Quendra.Document.10.2", "Quendra.Document.10.1"}
+                                   << "Quendra.Document.10.1";
+    QTest::newRow("10.2 and 11.0") << QStringList{"Quendra.Document.11.0", "Quendra.Document.10.2"}
+                                   << "Quendra.Document.10.2";
+}
+
+void TestRuntimeLink::attachTriesClassIdsInOrder()
+{
+    QFETCH(QStringList, running);
+    QFETCH(QString, winner);
+    // Each runtime holds its own class identifier's last element, so a read
+    // tells which one the link attached to.
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    for (const QString& classId : running) {
+        sims.push_back(std::make_unique<SimProcess>(
+            QStringList{"--class-id", classId, "VAR00001=text:" + classId}));
+        QVERIFY(sims.back()->waitReady());
+    }
+    Panel panel;
+    panel.link.Attach();
+    QVERIFY(panel.link.attached());
+    QVERIFY(panel.host.messages.isEmpty());
+    QCOMPARE(QString::fromStdString(std::get<std::string>(panel.link.ReadVariable("VAR00001"))), winner);
+}
+
+void TestRuntimeLink::noRuntimeShowsOneMessageAndEnds()
+{
+    Panel panel;
+    int exitCode = -1;
+    try {
+        panel.link.Attach();
+    } catch (const Ended& ended) {
+        exitCode = ended.exitCode;
+    }
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(panel.host.messages, QStringList{"Unable to find Quendra! Check if it's running."});
+    QVERIFY(!panel.link.attached());
+}
+
+void TestRuntimeLink::everyReadAsksForTheDatabaseAnew()
+{
+    SimProcess sim;
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    panel.link.Attach();
+    QCOMPARE(asInteger(panel.link.ReadVariable("VAR00001")), 12);
+    QCOMPARE(asInteger(panel.link.ReadVariable("VAR00002")), -5);
+    QVERIFY(sim.waitForLine("call GetVariableValue VAR00002"));
+    QCOMPARE(sim.count("call GetRealTimeDB"), 2);
+}
+
+void TestRuntimeLink::writePassesTheValueAsInt16()
+{
+    SimProcess sim({"VAR00001=int32:40000"});
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    panel.link.Attach();
+    panel.link.WriteVariable("VAR00001", -32768);
+    QVERIFY(sim.waitForLine("changed VAR00001 Int32 40000 -> Int16 -32768"));
+    QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(-32768)));
+}
+
+void TestRuntimeLink::wireValues_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("b") << "true" << "Boolean" << "1";
+    QTest::newRow("n") << "-5" << "Integer" << "-5";
+    QTest::newRow("i") << "40000" << "Long" << "40000";
+    QTest::newRow("x") << "5000000000" << "LongLong" << "5000000000";
+    QTest::newRow("d") << "3.75" << "Double" << "3.75";
+    QTest::newRow("s") << "text:12" << "String" << "12";
+    QTest::newRow("y") << "byte:200" << "Integer" << "200";
+    QTest::newRow("q") << "uint16:65535" << "Long" << "65535";
+    QTest::newRow("u") << "uint32:4294967295" << "LongLong" << "4294967295";
+    QTest::newRow("t") << "uint64:18446744073709551615" << "Double" << "1.8446744073709552e+19";
+}
+
+void TestRuntimeLink::wireValues()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, kind);
+    QFETCH(QString, shown);
+    SimProcess sim({"VAR00001=" + stored});
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    panel.link.Attach();
+    const Variant value = panel.link.ReadVariable("VAR00001");
+    QCOMPARE(QString(automation::kindName(value)), kind);
+    const QString text = std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return QString::fromStdString(v);
+            else if constexpr (std::is_floating_point_v<T>)
+                return QString::number(v, 'g', 17);
+            else if constexpr (std::is_arithmetic_v<T>)
+                return QString::number(v);
+            else
+                return {};
+        },
+        value);
+    QCOMPARE(text, shown);
+}
+
+void TestRuntimeLink::failedCallsMapToErrorNumbers_data()
+{
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("unknown variable")
+        << QStringList{} << "read NOPE" << 440 << "Quendra.Error.UnknownVariable";
+    QTest::newRow("unknown variable names the path")
+        << QStringList{} << "read Child\\NOPE" << 440 << "Child\\NOPE";
+    QTest::newRow("unsupported wire type")
+        << QStringList{"VAR00001=array:a"} << "read VAR00001" << 13 << "'as'";
+    QTest::newRow("read-only write")
+        << QStringList{"--read-only", "VAR00001"} << "write VAR00001" << 440 << "Quendra.Error.ReadOnly";
+    QTest::newRow("unknown member") << QStringList{} << "call NoSuchMember" << 438 << "";
+    QTest::newRow("answer not a Boolean")
+        << QStringList{"--set-answer", "text:maybe"} << "write VAR00001" << 13 << "";
+    QTest::newRow("answer False is fine") << QStringList{"--set-answer", "false"} << "write VAR00001" << 0 << "";
+    QTest::newRow("answer a number is fine") << QStringList{"--set-answer", "0"} << "write VAR00001" << 0 << "";
+}
+
+void TestRuntimeLink::failedCallsMapToErrorNumbers()
+{
+    QFETCH(QStringList, simArguments);
+    QFETCH(QString, operation);
+    QFETCH(int, number);
+    QFETCH(QString, described);
+    SimProcess sim(simArguments);
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    panel.link.Attach();
+    const QString verb = operation.section(' ', 0, 0);
+    const std::string path = operation.section(' ', 1).toStdString();
+    QString description;
+    const int got = errorNumber(
+        [&] {
+            if (verb == "read")
+                panel.link.ReadVariable(path);
+            else if (verb == "write")
+                panel.link.WriteVariable(path, 1);
+            else
+                panel.lookup.getActiveObject("Quendra.Document.10.1")->call(path, {});
+        },
+        &description);
+    QCOMPARE(got, number);
+    QVERIFY2(description.contains(described), qPrintable(description));
+}
+
+void TestRuntimeLink::runtimeKilledBetweenCalls()
+{
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY(sim->waitReady());
+    Panel panel;
+    panel.link.Attach();
+    panel.link.ReadVariable("VAR00001");
+    sim->kill();
+    QCOMPARE(errorNumber([&] { panel.link.ReadVariable("VAR00001"); }), 462);
+    QCOMPARE(errorNumber([&] { panel.link.WriteVariable("VAR00001", 1); }), 462);
+}
+
+void TestRuntimeLink::restartedRuntimeIsANewObject()
+{
+    auto first = std::make_unique<SimProcess>();
+    QVERIFY(first->waitReady());
+    Panel panel;
+    panel.link.Attach();
+    first->kill();
+    SimProcess second;
+    QVERIFY(second.waitReady());
+    QCOMPARE(errorNumber([&] { panel.link.WriteVariable("VAR00001", 99); }), 462);
+    QCOMPARE(second.count("call "), 0);
+    QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(12)));
+}
+
+void TestRuntimeLink::releaseDropsTheReference()
+{
+    SimProcess sim;
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    panel.link.Attach();
+    panel.link.Release();
+    QVERIFY(!panel.link.attached());
+    QCOMPARE(errorNumber([&] { panel.link.ReadVariable("VAR00001"); }), 91);
+}
+
+QTEST_GUILESS_MAIN(TestRuntimeLink)
+#include "test_runtime_link.moc"

@@ -1,0 +1,428 @@
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "automation/convert.h"
+#include "automation/error.h"
+#include "automation/object.h"
+
+using automation::Variant;
+namespace errors = automation::errors;
+
+Q_DECLARE_METATYPE(automation::Variant)
+Q_DECLARE_METATYPE(automation::NumberFormat)
+
+namespace {
+
+struct Region {
+    const char* tag;
+    automation::NumberFormat format;
+};
+
+const Region en{"en", {".", ","}};
+const Region de{"de", {",", "."}};
+const Region fr{"fr", {",", "\u202f"}};  // a narrow no-break space groups digits
+const Region nbsp{"nbsp", {",", "\u00a0"}};
+const Region ar{"ar", {"\u066b", "\u066c"}};  // multibyte decimal separator too
+
+class StubObject : public automation::Object {
+public:
+    Variant call(std::string_view, const std::vector<automation::Argument>&) override { return {}; }
+};
+
+Variant text(std::string s) { return Variant{std::move(s)}; }
+Variant i16(int n) { return Variant{static_cast<std::int16_t>(n)}; }
+Variant i32(std::int32_t n) { return Variant{n}; }
+Variant i64(std::int64_t n) { return Variant{n}; }
+Variant object() { return Variant{automation::ObjectRef{std::make_shared<StubObject>()}}; }
+Variant nothing() { return Variant{automation::ObjectRef{}}; }
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One table row: the value to convert, the format, and either the expected
+// result or the expected error number.
+template <typename T>
+struct Rows {
+    static void columns()
+    {
+        QTest::addColumn<Variant>("value");
+        QTest::addColumn<automation::NumberFormat>("format");
+        QTest::addColumn<T>("expected");
+        QTest::addColumn<int>("error");
+    }
+    static void ok(const std::string& name, const Variant& value, const Region& region, T expected)
+    {
+        QTest::addRow("%s %s", region.tag, name.c_str()) << value << region.format << expected << 0;
+    }
+    static void fails(const std::string& name, const Variant& value, const Region& region,
+                      int error)
+    {
+        QTest::addRow("%s %s", region.tag, name.c_str()) << value << region.format << T{} << error;
+    }
+    static void okText(const Region& region, const std::string& s, T expected)
+    {
+        ok('"' + s + '"', text(s), region, expected);
+    }
+    static void failsText(const Region& region, const std::string& s, int error)
+    {
+        fails('"' + s + '"', text(s), region, error);
+    }
+};
+
+using Int16Rows = Rows<int>;
+using TextRows = Rows<QByteArray>;
+using BoolRows = Rows<bool>;
+
+// Runs the conversion of the current row and checks its result or error.
+template <typename T, typename Convert>
+void checkRow(Convert convert)
+{
+    QFETCH(Variant, value);
+    QFETCH(automation::NumberFormat, format);
+    QFETCH(T, expected);
+    QFETCH(int, error);
+    int raised = 0;
+    T got{};
+    try {
+        got = convert(value, format);
+    } catch (const automation::Error& e) {
+        raised = e.number();
+    }
+    QCOMPARE(raised, error);
+    if (error == 0)
+        QCOMPARE(got, expected);
+}
+
+// The result of a conversion, or its error, as one comparable value.
+template <typename Convert>
+QString outcomeOf(Convert convert, const std::string& s, const automation::NumberFormat& format)
+{
+    try {
+        return QString::number(convert(text(s), format));
+    } catch (const automation::Error& e) {
+        return QStringLiteral("error %1").arg(e.number());
+    }
+}
+
+}  // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toInt16_data();
+    void toInt16();
+    void toText_data();
+    void toText();
+    void toBoolean_data();
+    void toBoolean();
+    void everyInt16SurvivesText();
+    void blanksAroundKeepTheValue_data();
+    void blanksAroundKeepTheValue();
+};
+
+void TestConvert::toInt16_data()
+{
+    using R = Int16Rows;
+    R::columns();
+
+    // Doubles round half to even; the range is checked on the rounded value.
+    R::ok("2.5", 2.5, en, 2);
+    R::ok("3.5", 3.5, en, 4);
+    R::ok("-2.5", -2.5, en, -2);
+    R::ok("-3.5", -3.5, en, -4);
+    R::ok("3.75", 3.75, en, 4);
+    R::ok("-3.75", -3.75, en, -4);
+    R::ok("0.5", 0.5, en, 0);
+    R::ok("-0.5", -0.5, en, 0);
+    R::ok("-0.0", -0.0, en, 0);
+    R::ok("just below 2.5", 2.4999999999999996, en, 2);
+    R::ok("32767.4", 32767.4, en, 32767);
+    R::fails("32767.5", 32767.5, en, errors::kOverflow);
+    R::ok("-32768.5", -32768.5, en, -32768);
+    R::fails("-32768.51", -32768.51, en, errors::kOverflow);
+    R::fails("1e300", 1e300, en, errors::kOverflow);
+    R::fails("NaN", kNaN, en, errors::kOverflow);
+    R::fails("+Inf", kInf, en, errors::kOverflow);
+    R::fails("-Inf", -kInf, en, errors::kOverflow);
+
+    // Wider integers overflow outside the range, never wrap or saturate.
+    R::ok("int16 min", i16(-32768), en, -32768);
+    R::ok("int32 32767", i32(32767), en, 32767);
+    R::fails("int32 32768", i32(32768), en, errors::kOverflow);
+    R::fails("int32 -32769", i32(-32769), en, errors::kOverflow);
+    R::fails("int32 65536", i32(65536), en, errors::kOverflow);
+    R::ok("int64 -32768", i64(-32768), en, -32768);
+    R::fails("int64 min", i64(std::numeric_limits<std::int64_t>::min()), en, errors::kOverflow);
+
+    R::ok("True", true, en, -1);
+    R::ok("False", false, en, 0);
+    R::ok("Empty", Variant{}, en, 0);
+    R::fails("Null", automation::Null{}, en, errors::kInvalidUseOfNull);
+    R::fails("object", object(), en, errors::kTypeMismatch);
+    R::fails("Nothing", nothing(), en, errors::kTypeMismatch);
+
+    // Text: blanks around, a sign, separators, an exponent.
+    R::okText(en, "42", 42);
+    R::okText(en, "  42  ", 42);
+    R::okText(en, "\t-42\t", -42);
+    R::okText(en, "+7", 7);
+    R::okText(en, "007", 7);
+    R::okText(en, "-0", 0);
+    R::okText(en, "1,234", 1234);
+    R::okText(en, "1,2", 12);  // group spacing is not checked
+    R::okText(en, "-1,234.5", -1234);
+    R::okText(en, "1e2", 100);
+    R::okText(en, "1E+2", 100);
+    R::okText(en, "25e-1", 2);
+    R::okText(en, "35e-1", 4);
+    R::okText(en, "0.5e1", 5);
+    R::okText(en, "1,5e2", 1500);
+    R::okText(en, ".5", 0);
+    R::okText(en, ".51", 1);
+    R::okText(en, "5.", 5);
+    R::okText(en, "3.75", 4);
+    R::okText(en, "2.5", 2);
+
+    // Rounded exactly in decimal: a double would make both of these 2.5 or 32767.5.
+    R::okText(en, "2.5000000000000001", 3);
+    R::okText(en, "32767.4999999999999999", 32767);
+    R::fails("\"32767.5\"", text("32767.5"), en, errors::kOverflow);
+    R::okText(en, "-32768.5", -32768);
+    R::failsText(en, "-32768.5000000000000001", errors::kOverflow);
+    R::failsText(en, "32768", errors::kOverflow);
+    R::failsText(en, "-32769", errors::kOverflow);
+    R::fails("400 digits", text(std::string(400, '9')), en, errors::kOverflow);
+    R::ok("400 leading zeros", text(std::string(400, '0') + "12"), en, 12);
+    R::ok("0.(400 zeros)6", text("0." + std::string(400, '0') + "6"), en, 0);
+    R::ok("100000e-400000", text("100000e-400000"), en, 0);
+    R::failsText(en, "1e999999999", errors::kOverflow);
+    R::okText(en, "1e-999999999", 0);
+    R::failsText(en, "1e99999999999999999999999999", errors::kOverflow);
+    R::okText(en, "0e999999999", 0);
+    R::okText(en, "3276.7e1", 32767);
+
+    // Anything else is a mismatch.
+    R::failsText(en, "", errors::kTypeMismatch);
+    R::failsText(en, "   ", errors::kTypeMismatch);
+    R::failsText(en, "12abc", errors::kTypeMismatch);
+    R::failsText(en, "abc", errors::kTypeMismatch);
+    R::failsText(en, "1 2", errors::kTypeMismatch);
+    R::failsText(en, "- 5", errors::kTypeMismatch);
+    R::failsText(en, "+", errors::kTypeMismatch);
+    R::failsText(en, "-", errors::kTypeMismatch);
+    R::failsText(en, ".", errors::kTypeMismatch);
+    R::failsText(en, "--5", errors::kTypeMismatch);
+    R::failsText(en, "+-5", errors::kTypeMismatch);
+    R::failsText(en, "5-", errors::kTypeMismatch);
+    R::failsText(en, ",5", errors::kTypeMismatch);  // grouping needs a digit before it
+    R::failsText(en, "1.2,3", errors::kTypeMismatch);  // no grouping in the fraction
+    R::failsText(en, "1.2.3", errors::kTypeMismatch);
+    R::failsText(en, "e2", errors::kTypeMismatch);
+    R::failsText(en, "1e", errors::kTypeMismatch);
+    R::failsText(en, "1e+", errors::kTypeMismatch);
+    R::failsText(en, "1e2.5", errors::kTypeMismatch);
+    R::failsText(en, "1e2,5", errors::kTypeMismatch);
+    R::failsText(en, "0x10", errors::kTypeMismatch);
+    R::failsText(en, "&H10", errors::kTypeMismatch);
+    R::failsText(en, "$5", errors::kTypeMismatch);
+    R::failsText(en, "(5)", errors::kTypeMismatch);
+    R::okText(en, "3,75", 375);
+
+    // Under de_DE "," is the decimal separator and "." groups digits.
+    R::okText(de, "3,75", 4);
+    R::okText(de, "2,5", 2);
+    R::okText(de, "1.234", 1234);
+    R::okText(de, "1.234,5", 1234);
+    R::okText(de, "1,234", 1);
+    R::okText(de, ",5", 0);
+    R::okText(de, "5,", 5);
+    R::okText(de, "1,5e1", 15);
+    R::okText(de, "2,5000000000000001", 3);
+    // "." only groups digits here, and group spacing is not checked, so this
+    // reads as 375: neither 4 nor a mismatch.
+    R::okText(de, "3.75", 375);
+    R::failsText(de, "1,2.3", errors::kTypeMismatch);
+    R::failsText(de, ".5", errors::kTypeMismatch);
+
+    // Multibyte separators match whole, never a part of one.
+    R::okText(fr, "1\u202f234", 1234);
+    R::okText(fr, "-1\u202f234,5", -1234);
+    R::okText(fr, "3,75", 4);
+    R::failsText(fr, "1\xe2\x80" "234", errors::kTypeMismatch);
+    R::okText(nbsp, "1\u00a0234", 1234);
+    R::okText(ar, "3\u066b75", 4);
+    R::okText(ar, "1\u066c234", 1234);
+}
+
+void TestConvert::toInt16()
+{
+    checkRow<int>([](const Variant& v, const automation::NumberFormat& f) {
+        return int{automation::toInt16(v, f)};
+    });
+}
+
+void TestConvert::toText_data()
+{
+    using R = TextRows;
+    R::columns();
+
+    R::ok("int16 min", i16(-32768), en, "-32768");
+    R::ok("int16 7", i16(7), en, "7");
+    R::ok("int32 min", i32(std::numeric_limits<std::int32_t>::min()), en, "-2147483648");
+    R::ok("int64 min", i64(std::numeric_limits<std::int64_t>::min()), en, "-9223372036854775808");
+    R::ok("int64 1234567", i64(1234567), de, "1234567");
+
+    // Doubles: 15 significant digits, no grouping, trailing zeros dropped.
+    R::ok("3.75", 3.75, en, "3.75");
+    R::ok("3.75", 3.75, de, "3,75");
+    R::ok("3.75", 3.75, fr, "3,75");
+    R::ok("3.75", 3.75, ar, "3\u066b75");
+    R::ok("-2.5", -2.5, en, "-2.5");
+    R::ok("1.0", 1.0, en, "1");
+    R::ok("0.1+0.2", 0.1 + 0.2, en, "0.3");
+    R::ok("1/3", 1.0 / 3.0, en, "0.333333333333333");
+    R::ok("2/3", 2.0 / 3.0, de, "0,666666666666667");
+    R::ok("1234567.5", 1234567.5, de, "1234567,5");
+    R::ok("123456789012345.6", 123456789012345.6, en, "123456789012346");
+    R::ok("1e14", 1e14, en, "100000000000000");
+    R::ok("1e15", 1e15, en, "1E+15");
+    R::ok("1e20", 1e20, en, "1E+20");
+    R::ok("-1.5e20", -1.5e20, de, "-1,5E+20");
+    R::ok("123456789012345678", 123456789012345678.0, en, "1.23456789012346E+17");
+    R::ok("1e308", 1e308, en, "1E+308");
+    R::ok("0.0001", 0.0001, en, "0.0001");
+    R::ok("0.00001", 0.00001, en, "1E-05");
+    R::ok("-0.0000123", -0.0000123, de, "-1,23E-05");
+    R::ok("denormal min", std::numeric_limits<double>::denorm_min(), en, "4.94065645841247E-324");
+    R::ok("-0.0", -0.0, en, "0");
+    // Not produced by a real runtime; spelled out so that they cannot pass as numbers.
+    R::ok("NaN", kNaN, en, "NaN");
+    R::ok("+Inf", kInf, en, "Infinity");
+    R::ok("-Inf", -kInf, en, "-Infinity");
+
+    R::ok("text", text("abc"), en, "abc");
+    R::ok("numeric text unchanged", text(" 1,5 "), en, " 1,5 ");
+    R::ok("True", true, de, "True");
+    R::ok("False", false, de, "False");
+    R::ok("Empty", Variant{}, en, "");
+    R::fails("Null", automation::Null{}, en, errors::kInvalidUseOfNull);
+    R::fails("object", object(), en, errors::kTypeMismatch);
+}
+
+void TestConvert::toText()
+{
+    checkRow<QByteArray>([](const Variant& v, const automation::NumberFormat& f) {
+        return QByteArray::fromStdString(automation::toText(v, f));
+    });
+}
+
+void TestConvert::toBoolean_data()
+{
+    using R = BoolRows;
+    R::columns();
+
+    R::ok("int16 0", i16(0), en, false);
+    R::ok("int16 -1", i16(-1), en, true);
+    R::ok("int32 5", i32(5), en, true);
+    R::ok("int64 2^40", i64(std::int64_t{1} << 40), en, true);
+    R::ok("double 0", 0.0, en, false);
+    R::ok("double -0", -0.0, en, false);
+    R::ok("double 0.1", 0.1, en, true);
+    R::ok("double 1e300", 1e300, en, true);
+    R::ok("NaN", kNaN, en, true);
+    R::ok("-Inf", -kInf, en, true);
+    R::ok("True", true, en, true);
+    R::ok("False", false, en, false);
+    R::ok("Empty", Variant{}, en, false);
+    R::fails("Null", automation::Null{}, en, errors::kInvalidUseOfNull);
+    R::fails("object", object(), en, errors::kTypeMismatch);
+
+    R::okText(en, "True", true);
+    R::okText(en, "tRUE", true);
+    R::okText(en, " \tTRUE ", true);
+    R::okText(en, "False", false);
+    R::okText(en, "fAlSe", false);
+    R::okText(en, "  false\t", false);
+    R::failsText(en, "Tru", errors::kTypeMismatch);
+    R::failsText(en, "True1", errors::kTypeMismatch);
+    R::failsText(en, "T rue", errors::kTypeMismatch);
+    R::failsText(en, "yes", errors::kTypeMismatch);
+    R::failsText(en, "", errors::kTypeMismatch);
+    R::failsText(en, "  ", errors::kTypeMismatch);
+    R::failsText(en, "12abc", errors::kTypeMismatch);
+
+    // Numeric text: not zero means True, with no rounding and no range.
+    R::okText(en, "0", false);
+    R::okText(en, "-0.000", false);
+    R::okText(en, "0e999999999", false);
+    R::okText(en, "0.4", true);
+    R::okText(en, "-1", true);
+    R::okText(en, "1,000", true);
+    R::okText(en, "1e999999999", true);
+    R::ok("400 digits", text(std::string(400, '9')), en, true);
+    // The exact value is not zero, however far it lies below a double's range.
+    R::okText(en, "1e-999999999", true);
+    R::okText(de, "0,0", false);
+    R::okText(de, "0,5", true);
+    R::okText(de, "0.0", false);  // "." groups digits: this is 00
+    R::okText(fr, "1\u202f000", true);
+}
+
+void TestConvert::toBoolean()
+{
+    checkRow<bool>(automation::toBoolean);
+}
+
+// Every Integer, and every whole Double in its range, reads back from its own text.
+void TestConvert::everyInt16SurvivesText()
+{
+    for (const Region& region : {en, de}) {
+        for (int n = -32768; n <= 32767; ++n) {
+            const auto asInt16 = automation::toText(i16(n), region.format);
+            const auto asDouble = automation::toText(static_cast<double>(n), region.format);
+            if (automation::toInt16(text(asInt16), region.format) != n
+                || automation::toInt16(text(asDouble), region.format) != n)
+                QFAIL(qPrintable(QStringLiteral("%1 under %2").arg(n).arg(region.tag)));
+        }
+    }
+}
+
+void TestConvert::blanksAroundKeepTheValue_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<automation::NumberFormat>("format");
+    const auto add = [](const Region& region, const char* s) {
+        QTest::addRow("%s \"%s\"", region.tag, s) << QByteArray(s) << region.format;
+    };
+    for (const char* s : {"0", "7", "-7", "+7", "007", "32767", "-32768", "1,234", "-1,234.5",
+                          "2.5", "3.5", "3.75", ".5", "5.", "1e2", "1E+2", "25e-1", "-2.5e0",
+                          "2.5000000000000001", "1e-999999999", "True", "false", "12abc"})
+        add(en, s);
+    for (const char* s : {"3,75", "1.234", "1.234,5", "3.75", ",5", "5,", "-1,5e1", "TRUE"})
+        add(de, s);
+    add(fr, "1\u202f234,5");
+}
+
+// Texts of every kind, mismatches included, give the same outcome with
+// blanks around them.
+void TestConvert::blanksAroundKeepTheValue()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(automation::NumberFormat, format);
+    const std::string bare = text.toStdString();
+    const QString asInt16 = outcomeOf(automation::toInt16, bare, format);
+    const QString asBoolean = outcomeOf(automation::toBoolean, bare, format);
+    for (const std::string blank : {" ", "\t", "  \t ", "\r\n"}) {
+        for (const std::string& padded : {blank + bare, bare + blank, blank + bare + blank}) {
+            QCOMPARE(outcomeOf(automation::toInt16, padded, format), asInt16);
+            QCOMPARE(outcomeOf(automation::toBoolean, padded, format), asBoolean);
+        }
+    }
+}
+
+QTEST_MAIN(TestConvert)
+#include "test_convert.moc"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The main job: the panel attached to the stand-in runtime. With no display
+# it runs on Xvfb, drives the panel once and saves a screenshot.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+bin=$build/bin
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+  echo "No session bus: starting a private one for the demo."
+  exec dbus-run-session -- bash "$0" "$build"
+fi
+if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} && -z ${KESMIRA_DEMO_XVFB:-} ]]; then
+  echo "No display: running the demo on Xvfb."
+  KESMIRA_DEMO_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$build"
+fi
+
+simlog=$build/demo-sim.log
+"$bin/quendra-sim" >"$simlog" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  grep -q '^ready ' "$simlog" && break
+  kill -0 $sim 2>/dev/null || { cat "$simlog"; exit 1; }
+  sleep 0.05
+done
+echo "quendra-sim is serving:"
+sed 's/^/  sim | /' "$simlog"
+
+if [[ -z ${KESMIRA_DEMO_XVFB:-} ]]; then
+  status=0
+  "$bin/kesmira" || status=$?
+  echo "kesmira ended with exit code $status. What the runtime saw:"
+  sed 's/^/  sim | /' "$simlog"
+  exit $status
+fi
+
+"$bin/kesmira" &
+panel=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
+sleep 0.5
+# Type 15 into the first box, then press "Set Values" (pixel positions of
+# the controls at 96 dots per inch).
+xdotool mousemove --window "$window" 200 50 click 1 key --clearmodifiers ctrl+a type 15
+xdotool mousemove --window "$window" 157 291 click 1
+for _ in $(seq 100); do
+  grep -q '^changed VAR00001 ' "$simlog" && break
+  sleep 0.05
+done
+sleep 0.3
+import -window "$window" "$build/demo.png"
+/usr/bin/python3 "$here/close_window.py" "$window"
+status=0
+wait $panel || status=$?
+echo "kesmira ended with exit code $status. What the runtime saw:"
+sed 's/^/  sim | /' "$simlog"
+echo "Screenshot of the window: $build/demo.png"
+exit $status
