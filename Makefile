@@ -2,10 +2,12 @@
 # missing (Debian 12), configures and builds, then runs.
 BUILD ?= build
 BUILD_WINDOWS ?= build-windows
+BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-windows build build-windows demo test test-linux test-windows
+.PHONY: all deps deps-windows build build-asan build-fuzz build-windows demo test test-linux test-windows bench fuzz
 
 all: build
 
@@ -19,6 +21,16 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The same tree under AddressSanitizer and UndefinedBehaviorSanitizer.
+build-asan: deps
+	cmake -S . -B $(BUILD_ASAN) -DKESMIRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+# The conversion fuzzer, built with clang's libFuzzer.
+build-fuzz: deps
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DKESMIRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_conversions
+
 build-windows: deps-windows
 	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
@@ -28,8 +40,15 @@ demo: build
 
 test: test-linux
 
-test-linux: build
+test-linux: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+bench: build
+	bash bench/run.sh $(BUILD)
+
+fuzz: build-fuzz
+	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60
 
 test-windows: build-windows build
 	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
