@@ -1,0 +1,14 @@
+// Prints the user's regional number format as the panel reads it, so that a
+// test can run it under chosen locale variables.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "automation/number_format.h"
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const automation::NumberFormat format = automation::userNumberFormat();
+    std::printf("[%s][%s]\n", format.decimalSeparator.c_str(), format.groupSeparator.c_str());
+    return 0;
+}
