@@ -38,7 +38,7 @@ build-windows: deps-windows
 demo: build
 	bash tools/demo.sh $(BUILD)
 
-test: test-linux
+test: test-linux test-windows
 
 test-linux: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

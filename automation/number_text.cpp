@@ -51,13 +51,25 @@ bool takeMinus(std::string_view& rest)
     return false;
 }
 
+// Where a no-break space groups digits, people type a plain space, and the
+// platform's conversions take it as the same separator.
+bool spaceGroups(const NumberFormat& format)
+{
+    return format.groupSeparator == "\u00a0" || format.groupSeparator == "\u202f";
+}
+
+bool takeGroupSeparator(std::string_view& rest, const NumberFormat& format)
+{
+    return take(rest, format.groupSeparator) || (spaceGroups(format) && take(rest, " "));
+}
+
 // Group separators may follow any digit before the decimal separator; their
 // spacing is not checked, so "1,2" reads as 12 where "," groups digits.
 void readIntegerPart(std::string_view& rest, const NumberFormat& format, std::string& digits)
 {
     while (takeDigit(rest, digits)
            || (!digits.empty() && !startsWith(rest, format.decimalSeparator)
-               && take(rest, format.groupSeparator))) {
+               && takeGroupSeparator(rest, format))) {
     }
 }
 

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -41,6 +42,24 @@ std::vector<std::string> arguments(int argc, char** argv)
     return args;
 }
 
+// Calls are answered on the bus connection's own thread. Answered on the
+// main thread, each call cost a hop to it and a hop back, and took half again
+// as long as a bare round trip to this process.
+void answerOnBusThread(QObject& object, const QDBusConnection& bus)
+{
+    object.moveToThread(bus.interface()->thread());
+}
+
+// Brings the object back once it has finished any call it is answering, so
+// that it is destroyed on the thread that owns it.
+void bringBack(QObject& object)
+{
+    QThread* here = QThread::currentThread();
+    if (object.thread() != here)
+        QMetaObject::invokeMethod(
+            &object, [&object, here] { object.moveToThread(here); }, Qt::BlockingQueuedConnection);
+}
+
 int serve(const sim::Options& options)
 {
     sim::StopSignals stopSignals;
@@ -61,10 +80,12 @@ int serve(const sim::Options& options)
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return complain("the bus name " + name + " is already owned by another process");
     runtime.reportReady(name.toStdString());
+    answerOnBusThread(object, bus);  // after "ready", so that it stays the first line
     QObject::connect(&stopSignals, &sim::StopSignals::stopped, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     bus.interface()->unregisterService(name);
     bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    bringBack(object);
     return 0;
 }
 

@@ -251,6 +251,9 @@ void TestConvert::toInt16_data()
     // Multibyte separators match whole, never a part of one.
     R::okText(fr, "1\u202f234", 1234);
     R::okText(fr, "-1\u202f234,5", -1234);
+    R::okText(fr, "1 234", 1234);  // a typed space stands for the no-break one
+    R::okText(nbsp, "-1 234,5", -1234);
+    R::failsText(en, "1 234", errors::kTypeMismatch);
     R::okText(fr, "3,75", 4);
     R::failsText(fr, "1\xe2\x80" "234", errors::kTypeMismatch);
     R::okText(nbsp, "1\u00a0234", 1234);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/win32/dialogs.h"
+#include "app/win32/edit_field.h"
+#include "app/win32/unique_handle.h"
+#include "automation/number_format.h"
+#include "exchange/text_field.h"
+#include "runtime_link/runtime_link.h"
+
+namespace app {
+
+// Thrown to end the program with an exit code. It never crosses a window
+// procedure: Load runs before the message loop, and the message functions
+// end the program by destroying the window instead.
+struct ProgramEnd {
+    int exitCode;
+};
+
+}  // namespace app
+
+namespace app::win32 {
+
+// The one window, created hidden. Load fills it; show puts it on screen.
+// Closing it, or an error in an event, destroys it and posts the exit code
+// as the message loop's WM_QUIT.
+class Form1 : private runtime_link::Host, private exchange::TextFields {
+public:
+    Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format);
+    ~Form1();
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    // Attaches to the runtime and fills the boxes; throws ProgramEnd when the
+    // program must end instead of showing the window.
+    void Load();
+    void show(int showCommand);
+
+    HWND window() const { return window_.get(); }
+    // The control of a name from the table ("Text1"), or null.
+    HWND control(std::string_view name) const;
+    // Set once the window has been destroyed: the code the program ends with.
+    std::optional<int> exitCode() const { return exitCode_; }
+    runtime_link::RuntimeLink& link() { return link_; }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool OnCreate();
+    void OnCommand(int id, UINT notification);
+    void OnActivate(UINT state);
+    void OnSetFocus();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void OnClose();
+    void OnDestroy();
+    void OnNcDestroy();
+
+    void createControls();
+    void applyDpi(UINT dpi);
+    void Command1_Click();
+    void Unload();
+    void end(int exitCode) noexcept;
+    HWND dialogOwner() const;
+
+    void showInformation(std::string_view text) override;
+    [[noreturn]] void endProgram(int exitCode) override;
+    exchange::TextField& field(std::string_view name) override;
+
+    Dialogs& dialogs_;
+    automation::NumberFormat format_;
+    runtime_link::RuntimeLink link_;
+    std::map<std::string, HWND, std::less<>> controls_;
+    std::map<std::string, EditField, std::less<>> fields_;
+    HWND lastFocus_ = nullptr;
+    std::optional<int> exitCode_;
+    int pendingExitCode_ = 0;
+    std::exception_ptr createError_;
+    // Declared before the window, so the controls are gone before their font.
+    unique_hfont font_;
+    unique_hwnd window_;
+};
+
+}  // namespace app::win32

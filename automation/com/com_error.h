@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "automation/error.h"
+
+namespace automation::com {
+
+// The Error of a failed HRESULT, numbered as the platform's own automation
+// client numbers it: an unknown member is 438, a server that is gone 462,
+// anything without a number of its own 440 with the HRESULT in hex.
+Error errorOf(HRESULT result);
+
+// The Error of DISP_E_EXCEPTION: the server's own number and description.
+Error errorOf(const EXCEPINFO& exception);
+
+// "0x80004005".
+std::string hresultText(HRESULT result);
+
+}  // namespace automation::com

@@ -1,0 +1,33 @@
+#include "automation/com/com_lookup.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "automation/com/com_error.h"
+#include "automation/com/com_object.h"
+#include "automation/com/com_ptr.h"
+#include "automation/com/text.h"
+
+namespace automation::com {
+namespace {
+
+void check(HRESULT result)
+{
+    if (FAILED(result))
+        throw errorOf(result);
+}
+
+}  // namespace
+
+ObjectRef ComObjectLookup::getActiveObject(std::string_view classId)
+{
+    CLSID clsid{};
+    check(CLSIDFromProgID(toUtf16(classId).c_str(), &clsid));
+    com_ptr<IUnknown> running;
+    check(GetActiveObject(clsid, nullptr, running.put()));
+    com_ptr<IDispatch> dispatch;
+    check(running->QueryInterface(IID_IDispatch, dispatch.put_void()));
+    return std::make_shared<ComObject>(std::move(dispatch));
+}
+
+}  // namespace automation::com

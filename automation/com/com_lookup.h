@@ -1,0 +1,15 @@
+#pragma once
+
+#include "automation/object.h"
+
+namespace automation::com {
+
+// The running-object lookup: the class identifier is a ProgID, found in the
+// registry, whose running object is asked of the running object table. It
+// never creates an object and never starts a program.
+class ComObjectLookup : public ActiveObjectLookup {
+public:
+    ObjectRef getActiveObject(std::string_view classId) override;
+};
+
+}  // namespace automation::com

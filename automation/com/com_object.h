@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "automation/com/com_ptr.h"
+#include "automation/object.h"
+
+namespace automation::com {
+
+// A late-bound COM object: each call looks the member up by name
+// (GetIDsOfNames) and invokes it as a method or a property read.
+class ComObject : public Object {
+public:
+    explicit ComObject(com_ptr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+
+    Variant call(std::string_view member, const std::vector<Argument>& arguments) override;
+
+    IDispatch* dispatch() const { return dispatch_.get(); }
+
+private:
+    DISPID dispatchIdOf(std::string_view member) const;
+
+    com_ptr<IDispatch> dispatch_;
+};
+
+}  // namespace automation::com

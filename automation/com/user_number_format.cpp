@@ -1,0 +1,28 @@
+#include <windows.h>
+
+#include <string>
+
+#include "automation/com/text.h"
+#include "automation/number_format.h"
+
+namespace automation {
+namespace {
+
+std::string localeText(LCTYPE item, const char* fallback)
+{
+    wchar_t buffer[16];
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, buffer, static_cast<int>(std::size(buffer)));
+    if (length <= 0)
+        return fallback;
+    return com::toUtf8({buffer, static_cast<std::size_t>(length - 1)});
+}
+
+}  // namespace
+
+// The user's default locale, as Control Panel's Region settings set it.
+NumberFormat userNumberFormat()
+{
+    return NumberFormat{localeText(LOCALE_SDECIMAL, "."), localeText(LOCALE_STHOUSAND, ",")};
+}
+
+}  // namespace automation

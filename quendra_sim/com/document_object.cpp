@@ -1,0 +1,38 @@
+#include "quendra_sim/com/document_object.h"
+
+#include "quendra_sim/com/real_time_db.h"
+#include "quendra_sim/runtime.h"
+
+namespace sim::com {
+namespace {
+
+constexpr DISPID kGetRealTimeDB = 1;
+constexpr Member kMembers[] = {{L"GetRealTimeDB", kGetRealTimeDB}};
+
+}  // namespace
+
+DocumentObject::DocumentObject(Runtime& runtime)
+    : DispatchObject(runtime),
+      realTimeDb_(automation::com::com_ptr<IDispatch>::attach(new RealTimeDb(runtime)))
+{
+}
+
+void DocumentObject::disconnect()
+{
+    CoDisconnectObject(realTimeDb_.get(), 0);
+    CoDisconnectObject(static_cast<IDispatch*>(this), 0);
+}
+
+std::span<const Member> DocumentObject::members() const { return kMembers; }
+
+Outcome DocumentObject::invoke(DISPID, const Arguments& arguments, VARIANT& result, EXCEPINFO*)
+{
+    if (arguments.size() != 0)
+        return rejected("GetRealTimeDB", DISP_E_BADPARAMCOUNT);
+    runtime().getRealTimeDb();
+    V_VT(&result) = VT_DISPATCH;
+    V_DISPATCH(&result) = automation::com::com_ptr<IDispatch>::copy(realTimeDb_.get()).detach();
+    return {};
+}
+
+}  // namespace sim::com

@@ -1,0 +1,115 @@
+// quendra-sim.exe: the stand-in runtime on Windows. The command line, the
+// variables and the output lines are the shared core's; this file only
+// serves them as a running object over COM.
+#include <windows.h>
+#include <ole2.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/com/apartment.h"
+#include "automation/com/com_ptr.h"
+#include "automation/com/text.h"
+#include "quendra_sim/com/active_object.h"
+#include "quendra_sim/com/document_object.h"
+#include "quendra_sim/com/name_uuid.h"
+#include "quendra_sim/com/prog_id_registration.h"
+#include "quendra_sim/com/stop_requests.h"
+#include "quendra_sim/command_line.h"
+#include "quendra_sim/runtime.h"
+#include "quendra_sim/usage_error.h"
+
+namespace {
+
+constexpr int kUsageExit = 2;
+constexpr int kServeExit = 1;
+
+// Each line goes out whole and at once: tests read them as they come.
+void printLine(const std::string& line)
+{
+    const std::string whole = line + '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
+    std::fflush(stdout);
+}
+
+int complain(const std::string& text)
+{
+    std::cerr << "quendra-sim: " << text << std::endl;
+    return kServeExit;
+}
+
+// The lines are the same bytes as on every other system: UTF-8, "\n" ends.
+void useBinaryOutput()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+// The command line as UTF-16 from the system, UTF-8 for the core.
+std::vector<std::string> arguments()
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(automation::com::toUtf8(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+void pumpMessages()
+{
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+int serve(const sim::Options& options)
+{
+    automation::com::Apartment apartment;
+    if (sim::com::hasRunningObject(automation::com::toUtf16(options.classId).c_str()))
+        return complain("the class id " + options.classId + " is already served by another process");
+    const sim::com::ProgIdRegistration registration(options.classId);
+    sim::Runtime runtime(options, printLine);
+    const auto document =
+        automation::com::com_ptr<sim::com::DocumentObject>::attach(new sim::com::DocumentObject(runtime));
+    const sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
+    sim::com::ActiveObject active(document.get(), registration.clsid());
+    runtime.reportReady(sim::com::guidText(registration.clsid()));
+    pumpMessages();
+    active.revoke();
+    document->disconnect();
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    useBinaryOutput();
+    sim::Options options;
+    try {
+        options = sim::parseCommandLine(arguments());
+    } catch (const sim::UsageError& error) {
+        std::cerr << "quendra-sim: " << error.what() << '\n' << sim::usageText();
+        return kUsageExit;
+    }
+    if (options.help) {
+        std::cout << sim::usageText();
+        return 0;
+    }
+    try {
+        return serve(options);
+    } catch (const std::exception& error) {
+        return complain(error.what());
+    }
+}

@@ -1,0 +1,425 @@
+// Our portable conversions against the platform's own, VariantChangeTypeEx
+// in the user's locale (VARIANT_ALPHABOOL for text to Boolean), over the
+// cases of the conversion table and a few hundred generated texts and
+// numbers. Under Wine it is Wine's implementation that answers. Every
+// difference must be one of the accepted ones below, each with its reason.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "automation/com/apartment.h"
+#include "automation/com/com_error.h"
+#include "automation/com/com_variant.h"
+#include "automation/com/text.h"
+#include "automation/convert.h"
+#include "automation/error.h"
+#include "automation/number_text.h"
+#include "tests/windows/harness.h"
+
+using automation::Variant;
+using automation::com::unique_variant;
+
+namespace {
+
+enum class Target { Int16, Text, Boolean };
+
+const char* targetName(Target target)
+{
+    switch (target) {
+    case Target::Int16: return "Int16";
+    case Target::Text: return "Text";
+    default: return "Boolean";
+    }
+}
+
+// An outcome either side gives: "= value" or "error N".
+std::string ours(const Variant& value, Target target, const automation::NumberFormat& format)
+{
+    try {
+        switch (target) {
+        case Target::Int16: return "= " + std::to_string(automation::toInt16(value, format));
+        case Target::Text: return "= " + automation::toText(value, format);
+        default: return automation::toBoolean(value, format) ? "= True" : "= False";
+        }
+    } catch (const automation::Error& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
+
+// The user's currency symbol, which the API takes in numbers.
+const std::string& currencySymbol()
+{
+    static const std::string symbol = [] {
+        wchar_t buffer[16];
+        const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SCURRENCY, buffer, 16);
+        return length > 1 ? automation::com::toUtf8({buffer, static_cast<std::size_t>(length - 1)}) : "$";
+    }();
+    return symbol;
+}
+
+std::string platformError(HRESULT result)
+{
+    if (result == DISP_E_OVERFLOW)
+        return "error 6";
+    if (result == DISP_E_TYPEMISMATCH)
+        return "error 13";
+    return "error " + automation::com::hresultText(result);
+}
+
+std::string platform(const Variant& value, Target target)
+{
+    unique_variant in = automation::com::toVariant(value);
+    unique_variant out;
+    const bool textToBoolean = target == Target::Boolean && in.type() == VT_BSTR;
+    const VARTYPE type = target == Target::Int16 ? VT_I2 : target == Target::Text ? VT_BSTR : VT_BOOL;
+    const HRESULT result = VariantChangeTypeEx(out.put(), in.get(), LOCALE_USER_DEFAULT,
+                                               textToBoolean ? VARIANT_ALPHABOOL : 0, type);
+    if (FAILED(result))
+        return platformError(result);
+    if (type == VT_I2)
+        return "= " + std::to_string(V_I2(out.get()));
+    if (type == VT_BOOL)
+        return V_BOOL(out.get()) != VARIANT_FALSE ? "= True" : "= False";
+    const BSTR text = V_BSTR(out.get());
+    return "= " + automation::com::toUtf8({text, SysStringLen(text)});
+}
+
+// ---------------------------------------------------------------- inputs
+
+struct Input {
+    std::string shown;
+    Variant value;
+};
+
+// Control characters and every byte beyond ASCII as \xHH, so that a
+// no-break space cannot pass for a space; long texts cut.
+std::string escaped(const std::string& text)
+{
+    constexpr std::size_t kShown = 60;
+    std::string out = "\"";
+    for (unsigned char c : text.substr(0, kShown)) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
+        out += buffer;
+    }
+    out += "\"";
+    return text.size() > kShown ? out + "...(" + std::to_string(text.size()) + " bytes)" : out;
+}
+
+Input text(const std::string& s) { return {"text " + escaped(s), s}; }
+
+Input number(double d)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "double %.17g", d);
+    return {buffer, d};
+}
+
+// The separators of the user's locale put into a text written with "." and ",".
+std::string localised(const std::string& s, const automation::NumberFormat& format)
+{
+    std::string out;
+    for (char c : s)
+        out += c == '.' ? format.decimalSeparator : c == ',' ? format.groupSeparator : std::string(1, c);
+    return out;
+}
+
+// The texts of the conversion table, written for "." and "," and put into
+// the user's locale, plus the values of its other rows.
+std::vector<Input> tableInputs(const automation::NumberFormat& format)
+{
+    std::vector<Input> inputs;
+    for (const char* s : {"42", "  42  ", "\t-42\t", "+7", "007", "-0", "1,234", "1,2", "-1,234.5", "1e2", "1E+2",
+                          "25e-1", "35e-1", "0.5e1", "1,5e2", ".5", ".51", "5.", "3.75", "2.5", "2.5000000000000001",
+                          "32767.4999999999999999", "32767.5", "-32768.5", "-32768.5000000000000001", "32768",
+                          "-32769", "1e999999999", "1e-999999999", "0e999999999", "3276.7e1", "", "   ", "12abc",
+                          "abc", "1 2", "- 5", "+", "-", ".", "--5", "+-5", "5-", ",5", "1.2,3", "1.2.3", "e2",
+                          "1e", "1e+", "1e2.5", "1e2,5", "0x10", "&H10", "$5", "(5)", "True", "tRUE", " \tTRUE ",
+                          "False", "  false\t", "Tru", "True1", "T rue", "yes", "0", "-0.000", "0.4", "-1",
+                          "1,000", "\r\n7\r\n", "100000e-400000", "0.066", "66E-3"})
+        inputs.push_back(text(localised(s, format)));
+    // Typed as a user types them: a plain space, though the locale may group
+    // digits with a no-break space.
+    for (const char* s : {"1 234", "-1 234.5"})
+        inputs.push_back(text(localised(s, {format.decimalSeparator, ","})));
+    inputs.push_back(text(std::string(400, '9')));
+    inputs.push_back(text(std::string(400, '0') + "12"));
+    inputs.push_back(text(localised("0.", format) + std::string(400, '0') + "6"));
+    for (double d : {2.5, 3.5, -2.5, -3.5, 3.75, -3.75, 0.5, -0.5, -0.0, 2.4999999999999996, 32767.4, 32767.5,
+                     -32768.5, -32768.51, 1e300, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1234567.5, 123456789012345.6,
+                     1e14, 1e15, 1e20, -1.5e20, 123456789012345678.0, 1e308, 0.0001, 0.00001, -0.0000123,
+                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        inputs.push_back(number(d));
+    for (std::int32_t n : {32767, 32768, -32768, -32769, 65536, 0, -1})
+        inputs.push_back({"long " + std::to_string(n), n});
+    for (std::int64_t n : {std::int64_t{-32768}, std::numeric_limits<std::int64_t>::min(), std::int64_t{1} << 40})
+        inputs.push_back({"longlong " + std::to_string(n), n});
+    inputs.push_back({"integer -32768", std::int16_t{-32768}});
+    inputs.push_back({"integer 7", std::int16_t{7}});
+    inputs.push_back({"True", true});
+    inputs.push_back({"False", false});
+    inputs.push_back({"Empty", Variant{}});
+    inputs.push_back({"Null", automation::Null{}});
+    return inputs;
+}
+
+// Texts a user might type: numbers with signs, grouping, fractions that
+// are often exactly one half, exponents, blanks around, and now and then a
+// stray character.
+std::string generatedText(std::mt19937& random, const automation::NumberFormat& format)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::string s;
+    if (pick(6) == 0)
+        s += " ";
+    if (pick(4) == 0)
+        s += pick(2) ? "-" : "+";
+    const int whole = pick(3) == 0 ? pick(40000) : pick(1000);
+    std::string digits = std::to_string(whole);
+    if (pick(4) == 0 && digits.size() > 3)
+        digits.insert(digits.size() - 3, format.groupSeparator);
+    s += digits;
+    if (pick(2) == 0)
+        s += format.decimalSeparator + std::string(pick(3) ? "5" : std::to_string(pick(1000)));
+    if (pick(6) == 0)
+        s += (pick(2) ? "e" : "E") + std::string(pick(2) ? "-" : "") + std::to_string(pick(4));
+    if (pick(6) == 0)
+        s += " ";
+    if (pick(25) == 0)
+        s.insert(static_cast<std::size_t>(pick(static_cast<int>(s.size()) + 1)), 1, "x.,+- "[pick(6)]);
+    return s;
+}
+
+// Numbers for every conversion: halves, the Integer range's edges, and
+// magnitudes from tiny to huge for the text form.
+double generatedNumber(std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    switch (random() % 4) {
+    case 0: return std::floor(unit(random) * 40000) + 0.5;
+    case 1: return unit(random) * 33000;
+    case 2: return unit(random) * std::pow(10.0, static_cast<double>(random() % 60) - 30);
+    default: return std::round(unit(random) * 1e6) / 1000;
+    }
+}
+
+std::vector<Input> generatedInputs(const automation::NumberFormat& format)
+{
+    std::mt19937 random(20240611);
+    std::vector<Input> inputs;
+    for (int i = 0; i < 300; ++i)
+        inputs.push_back(text(generatedText(random, format)));
+    for (int i = 0; i < 200; ++i)
+        inputs.push_back(number(generatedNumber(random)));
+    for (int i = 0; i < 30; ++i) {
+        const auto n = static_cast<std::int32_t>(random() % 80000) - 40000;
+        inputs.push_back({"long " + std::to_string(n), n});
+    }
+    return inputs;
+}
+
+// ---------------------------------------------------- accepted differences
+
+struct Difference {
+    Target target;
+    const Input& input;
+    const std::string& ours;
+    const std::string& platform;
+};
+
+bool isText(const Difference& d) { return std::holds_alternative<std::string>(d.input.value); }
+
+std::string_view trimmedText(const Difference& d)
+{
+    return isText(d) ? automation::trimBlanks(std::get<std::string>(d.input.value)) : std::string_view{};
+}
+
+bool has(const Difference& d, std::string_view part) { return trimmedText(d).find(part) != std::string::npos; }
+
+bool isSign(char c) { return c == '+' || c == '-'; }
+
+std::optional<automation::DecimalText> exactValue(const Difference& d)
+{
+    return automation::parseNumberText(trimmedText(d), automation::userNumberFormat());
+}
+
+bool isNaN(const Difference& d)
+{
+    const double* number = std::get_if<double>(&d.input.value);
+    return number && std::isnan(*number);
+}
+
+// A group separator where no digits are grouped: after the decimal
+// separator or in the exponent.
+bool groupsOutsideTheWholePart(const Difference& d)
+{
+    const automation::NumberFormat format = automation::userNumberFormat();
+    const std::string_view text = trimmedText(d);
+    const auto group = text.rfind(format.groupSeparator);
+    const auto fractionOrExponent = std::min(text.find(format.decimalSeparator), text.find_first_of("eE"));
+    return group != std::string_view::npos && fractionOrExponent != std::string_view::npos &&
+           group > fractionOrExponent;
+}
+
+// The exact value has a fraction above zero and below one tenth.
+bool fractionBelowOneTenth(const Difference& d)
+{
+    const auto value = exactValue(d);
+    if (!value || value->isZero())
+        return false;
+    const auto afterPoint = value->pointPosition < 0 ? std::size_t{0} : static_cast<std::size_t>(value->pointPosition);
+    return value->pointPosition < 0 ||
+           (afterPoint < value->digits.size() && value->digits[afterPoint] == '0');
+}
+
+bool exponentFormKeepsThePoint(const Difference& d)
+{
+    const std::string& separator = automation::userNumberFormat().decimalSeparator;
+    std::string ours = d.ours;
+    if (const auto at = ours.find(separator); at != std::string::npos && ours.find('E') != std::string::npos)
+        ours.replace(at, separator.size(), ".");
+    return ours == d.platform;
+}
+
+bool startsWithNoBreakSpace(std::string_view text)
+{
+    return text.starts_with("\u00a0") || text.starts_with("\u202f");
+}
+
+bool trueVersus(const Difference& d, std::string_view platform)
+{
+    return d.target == Target::Boolean && d.ours == "= True" && d.platform == platform;
+}
+
+struct Accepted {
+    const char* reason;
+    std::function<bool(const Difference&)> covers;
+};
+
+// Each difference that we keep on purpose, and each where Wine is known to
+// answer otherwise than Windows, with the reason.
+const std::vector<Accepted>& acceptedDifferences()
+{
+    static const std::vector<Accepted> accepted = {
+        {"Null raises Invalid use of Null (94), as the panel's language does; the API knows only type mismatch",
+         [](const Difference& d) {
+             return std::holds_alternative<automation::Null>(d.input.value) && d.ours == "error 94" &&
+                    d.platform == "error 13";
+         }},
+        {"a Boolean's text is True/False, where the API without VARIANT_ALPHABOOL writes -1/0",
+         [](const Difference& d) { return d.target == Target::Text && std::holds_alternative<bool>(d.input.value); }},
+        {"NaN and infinities are spelled out (no runtime sends them); Wine's API writes NAN/INF",
+         [](const Difference& d) {
+             const double* number = std::get_if<double>(&d.input.value);
+             return d.target == Target::Text && number && !std::isfinite(*number);
+         }},
+        {"Wine keeps \".\" in the exponent form under another decimal separator (-1.5E+20 under de-DE); "
+         "Windows writes the locale's separator, as we do",
+         [](const Difference& d) { return d.target == Target::Text && exponentFormKeepsThePoint(d); }},
+        {"Wine takes a no-break space before the number for a blank; we take it as a group separator only",
+         [](const Difference& d) {
+             return d.ours == "error 13" && isText(d) && startsWithNoBreakSpace(std::get<std::string>(d.input.value));
+         }},
+        {"Wine converts NaN to -1; Windows overflows, as we do",
+         [](const Difference& d) { return d.target == Target::Int16 && isNaN(d) && d.platform == "= -1"; }},
+        {"a typed number has no &H/&O radix prefix: the panel takes decimal numbers",
+         [](const Difference& d) { return d.ours == "error 13" && has(d, "&"); }},
+        {"a typed number has no currency symbol and no parentheses for a negative",
+         [](const Difference& d) {
+             return d.ours == "error 13" && (has(d, "(") || has(d, currencySymbol()));
+         }},
+        {"a sign goes before the number, once and right before it: no \"5-\", \"- 5\" or \"+-5\"",
+         [](const Difference& d) {
+             const std::string_view text = trimmedText(d);
+             return d.ours == "error 13" && text.size() > 1 &&
+                    (isSign(text.back()) || (isSign(text[0]) && (isSign(text[1]) || text[1] == ' ')));
+         }},
+        {"Wine reads a group separator after the decimal separator or in the exponent (1e2,5 gives 1500)",
+         [](const Difference& d) { return d.ours == "error 13" && groupsOutsideTheWholePart(d); }},
+        {"Wine rounds a fraction below 0.1 by its first non-zero digit (0.066 gives 1); Windows gives 0, as we do",
+         [](const Difference& d) { return d.target == Target::Int16 && fractionBelowOneTenth(d); }},
+        {"numeric text is True when its exact value is not zero, even below the Double range; the API rounds it to 0",
+         [](const Difference& d) { return trueVersus(d, "= False") && exactValue(d); }},
+        {"numeric text is True when not zero, even beyond the Double range, where the API overflows",
+         [](const Difference& d) { return trueVersus(d, "error 6") && exactValue(d); }},
+        {"blanks around True/False are ignored, as around a number; Wine's VARIANT_ALPHABOOL takes the bare word",
+         [](const Difference& d) {
+             return d.target == Target::Boolean && d.platform == "error 13" && trimmedText(d).size() !=
+                    std::get<std::string>(d.input.value).size();
+         }},
+    };
+    return accepted;
+}
+
+const Accepted* acceptedFor(const Difference& difference)
+{
+    for (const Accepted& accepted : acceptedDifferences())
+        if (accepted.covers(difference))
+            return &accepted;
+    return nullptr;
+}
+
+// How often each accepted difference was seen, with one example.
+std::map<const Accepted*, std::pair<int, std::string>> seen;
+
+void compare(const std::vector<Input>& inputs, Target target)
+{
+    const automation::NumberFormat format = automation::userNumberFormat();
+    std::string unexplained;
+    int unexplainedCount = 0;
+    for (const Input& input : inputs) {
+        const std::string a = ours(input.value, target, format);
+        const std::string b = platform(input.value, target);
+        if (a == b)
+            continue;
+        const std::string line = input.shown + ": ours " + a + ", platform " + b;
+        if (const Accepted* accepted = acceptedFor({target, input, a, b})) {
+            auto& entry = seen[accepted];
+            if (entry.first++ == 0)
+                entry.second = std::string(targetName(target)) + " of " + line;
+            continue;
+        }
+        if (++unexplainedCount <= 40)
+            unexplained += "\n    " + line;
+    }
+    wintest::check(unexplainedCount == 0, std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
+}
+
+std::vector<wintest::Case> cases()
+{
+    const automation::NumberFormat format = automation::userNumberFormat();
+    static const std::vector<Input> table = tableInputs(format);
+    static const std::vector<Input> generated = generatedInputs(format);
+    std::vector<wintest::Case> all;
+    for (Target target : {Target::Int16, Target::Text, Target::Boolean}) {
+        const std::string name = std::string("to ") + targetName(target);
+        all.push_back({name + " over the table", [target] { compare(table, target); }});
+        all.push_back({name + " over generated values", [target] { compare(generated, target); }});
+    }
+    return all;
+}
+
+void printAccepted()
+{
+    const automation::NumberFormat format = automation::userNumberFormat();
+    std::printf("user locale: decimal separator %s, group separator %s\n", escaped(format.decimalSeparator).c_str(),
+                escaped(format.groupSeparator).c_str());
+    for (const auto& [accepted, entry] : seen)
+        std::printf("accepted (%d): %s; e.g. %s\n", entry.first, accepted->reason, entry.second.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main()
+{
+    automation::com::Apartment apartment;
+    return wintest::runCases("conversions", cases(), printAccepted);
+}

@@ -1,0 +1,318 @@
+// RuntimeLink and the COM backend against real quendra-sim.exe processes,
+// under Wine: one wineserver, so one running object table, for all of them.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/com/apartment.h"
+#include "automation/com/com_lookup.h"
+#include "automation/error.h"
+#include "runtime_link/runtime_link.h"
+#include "tests/windows/harness.h"
+#include "tests/windows/sim_process.h"
+
+using automation::Variant;
+using wintest::check;
+using wintest::checkEqual;
+using wintest::SimProcess;
+
+namespace {
+
+struct Ended {
+    int exitCode;
+};
+
+class RecordingHost : public runtime_link::Host {
+public:
+    void showInformation(std::string_view text) override { messages.emplace_back(text); }
+    [[noreturn]] void endProgram(int exitCode) override { throw Ended{exitCode}; }
+    std::vector<std::string> messages;
+};
+
+// A link with its host and lookup, as the window holds them.
+struct Panel {
+    automation::com::ComObjectLookup lookup;
+    RecordingHost host;
+    runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{}};
+};
+
+struct Raised {
+    int number = 0;
+    std::string description;
+};
+
+Raised raisedBy(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const automation::Error& e) {
+        return {e.number(), e.description()};
+    }
+    return {};
+}
+
+int exitCodeOfAttach(Panel& panel)
+{
+    try {
+        panel.link.Attach();
+    } catch (const Ended& ended) {
+        return ended.exitCode;
+    }
+    return -1;
+}
+
+std::unique_ptr<SimProcess> startSim(const std::vector<std::string>& args = {})
+{
+    auto sim = std::make_unique<SimProcess>(args);
+    check(sim->waitReady(), "the stand-in never got ready: " + sim->stderrText());
+    return sim;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The value as the Linux test shows it, so that both tables read alike.
+std::string shownValue(const Variant& value)
+{
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return v ? "1" : "0";
+            } else if constexpr (std::is_floating_point_v<T>) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%.17g", v);
+                return buffer;
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                return std::to_string(v);
+            } else {
+                return "?";
+            }
+        },
+        value);
+}
+
+// The variable's value as a fresh panel reads it.
+Variant freshRead(const std::string& path)
+{
+    Panel panel;
+    panel.link.Attach();
+    return panel.link.ReadVariable(path);
+}
+
+struct OrderRow {
+    std::string name;
+    std::vector<std::string> running;
+    std::string winner;
+};
+
+void attachTriesClassIdsInOrder(const OrderRow& row)
+{
+    // Each runtime holds its own class identifier, so a read tells which
+    // one the link attached to.
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    for (const std::string& classId : row.running)
+        sims.push_back(startSim({"--class-id", classId, "VAR00001=text:" + classId}));
+    Panel panel;
+    panel.link.Attach();
+    check(panel.link.attached(), "not attached");
+    checkEqual(panel.host.messages.size(), 0u, "messages shown");
+    checkEqual(std::get<std::string>(panel.link.ReadVariable("VAR00001")), row.winner, "runtime attached to");
+}
+
+void noRuntimeShowsOneMessageAndEnds()
+{
+    Panel panel;
+    checkEqual(exitCodeOfAttach(panel), 1, "exit code");
+    checkEqual(panel.host.messages.size(), 1u, "messages shown");
+    checkEqual(panel.host.messages.front(), "Unable to find Quendra! Check if it's running.", "message");
+    check(!panel.link.attached(), "attached all the same");
+}
+
+void everyReadAsksForTheDatabaseAnew()
+{
+    auto sim = startSim();
+    Panel panel;
+    panel.link.Attach();
+    checkEqual(std::get<std::int16_t>(panel.link.ReadVariable("VAR00001")), 12, "VAR00001");
+    checkEqual(std::get<std::int16_t>(panel.link.ReadVariable("VAR00002")), -5, "VAR00002");
+    checkEqual(sim->count("call GetRealTimeDB"), 2, "GetRealTimeDB calls");
+}
+
+void writePassesAnInt16ByReference()
+{
+    auto sim = startSim({"VAR00001=int32:40000"});
+    Panel panel;
+    panel.link.Attach();
+    panel.link.WriteVariable("VAR00001", -32768);
+    check(sim->waitForLine("changed VAR00001 Int32 40000 -> Int16 -32768"), "no change line");
+    check(contains(sim->stderrText(), "quendra-sim: arguments SetVariableValue VT_BSTR VT_I2|VT_BYREF\n"),
+          "the value did not come as VT_I2|VT_BYREF: " + sim->stderrText());
+    checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), -32768, "value held");
+}
+
+struct WireRow {
+    std::string name;  // the VARIANT type the stand-in answers with
+    std::string stored;
+    std::string kind;
+    std::string shown;
+};
+
+void wireValues(const WireRow& row)
+{
+    auto sim = startSim({"VAR00001=" + row.stored});
+    const Variant value = freshRead("VAR00001");
+    checkEqual(std::string(automation::kindName(value)), row.kind, "kind");
+    checkEqual(shownValue(value), row.shown, "value");
+}
+
+struct FailureRow {
+    std::string name;
+    std::vector<std::string> simArguments;
+    std::string operation;  // "read PATH", "write PATH" or "call MEMBER"
+    int number;
+    std::string described;
+};
+
+void failedCallsMapToErrorNumbers(const FailureRow& row)
+{
+    auto sim = startSim(row.simArguments);
+    Panel panel;
+    panel.link.Attach();
+    const std::string verb = row.operation.substr(0, row.operation.find(' '));
+    const std::string path = row.operation.substr(verb.size() + 1);
+    const Raised raised = raisedBy([&] {
+        if (verb == "read")
+            panel.link.ReadVariable(path);
+        else if (verb == "write")
+            panel.link.WriteVariable(path, 1);
+        else
+            panel.lookup.getActiveObject("Quendra.Document.10.1")->call(path, {});
+    });
+    checkEqual(raised.number, row.number, "error number (" + raised.description + ")");
+    check(contains(raised.description, row.described), "description: " + raised.description);
+}
+
+struct GoneRow {
+    std::string name;
+    std::function<void(SimProcess&)> end;
+};
+
+void runtimeGoneBetweenCalls(const GoneRow& row)
+{
+    auto sim = startSim();
+    Panel panel;
+    panel.link.Attach();
+    panel.link.ReadVariable("VAR00001");
+    row.end(*sim);
+    checkEqual(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 462, "read");
+    checkEqual(raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); }).number, 462, "write");
+}
+
+void restartedRuntimeIsANewObject()
+{
+    auto first = startSim();
+    Panel panel;
+    panel.link.Attach();
+    first->kill();
+    auto second = startSim();
+    checkEqual(raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); }).number, 462, "write");
+    checkEqual(second->count("call "), 0, "calls the new runtime got");
+    checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 12, "value held");
+}
+
+void releaseDropsTheReference()
+{
+    auto sim = startSim();
+    Panel panel;
+    panel.link.Attach();
+    panel.link.Release();
+    check(!panel.link.attached(), "still attached");
+    checkEqual(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 91, "read");
+}
+
+void stoppedRuntimeIsNoLongerFound()
+{
+    auto sim = startSim();
+    checkEqual(sim->stop(), 0, "exit code");
+    Panel panel;
+    checkEqual(exitCodeOfAttach(panel), 1, "attach after the stop");
+}
+
+void secondInstanceRefusesToServe()
+{
+    auto first = startSim({"VAR00001=1"});
+    SimProcess second({"VAR00001=2"});
+    checkEqual(second.waitExit(), 1, "exit code of the second");
+    checkEqual(second.count("ready"), 0, "ready lines of the second");
+    checkEqual(second.stderrText(),
+               "quendra-sim: the class id Quendra.Document.10.1 is already served by another process\n",
+               "complaint");
+    checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 1, "value served");
+}
+
+std::vector<wintest::Case> cases()
+{
+    std::vector<wintest::Case> all;
+    wintest::addRows<OrderRow>(
+        all, "attach order",
+        {
+            {"only 11.0", {"Quendra.Document.11.0"}, "Quendra.Document.11.0"},
+            {"10.1 and 10.2", {"Quendra.Document.10.2", "Quendra.Document.10.1"}, "Quendra.Document.10.1"},
+            {"10.2 and 11.0", {"Quendra.Document.11.0", "Quendra.Document.10.2"}, "Quendra.Document.10.2"},
+        },
+        attachTriesClassIdsInOrder);
+    all.push_back({"no runtime", noRuntimeShowsOneMessageAndEnds});
+    all.push_back({"every read asks for the database anew", everyReadAsksForTheDatabaseAnew});
+    all.push_back({"write passes VT_I2|VT_BYREF", writePassesAnInt16ByReference});
+    wintest::addRows<WireRow>(all, "wire value",
+                              {
+                                  {"VT_BOOL", "true", "Boolean", "1"},
+                                  {"VT_I2", "-5", "Integer", "-5"},
+                                  {"VT_I4", "40000", "Long", "40000"},
+                                  {"VT_I8", "5000000000", "LongLong", "5000000000"},
+                                  {"VT_R8", "3.75", "Double", "3.75"},
+                                  {"VT_BSTR", "text:12", "String", "12"},
+                                  {"VT_BSTR non-ASCII", "text:Grüße €", "String", "Grüße €"},
+                                  {"VT_UI1", "byte:200", "Integer", "200"},
+                                  {"VT_UI2", "uint16:65535", "Long", "65535"},
+                                  {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
+                                  {"VT_UI8", "uint64:18446744073709551615", "Double", "1.8446744073709552e+19"},
+                              },
+                              wireValues);
+    wintest::addRows<FailureRow>(
+        all, "error",
+        {
+            {"unknown variable", {}, "read NOPE", 440, "Quendra.Error.UnknownVariable"},
+            {"unknown variable names the path", {}, "read Child\\NOPE", 440, "Child\\NOPE"},
+            {"unsupported VARIANT type", {"VAR00001=array:a"}, "read VAR00001", 13, "VT_ARRAY|VT_BSTR"},
+            {"read-only write", {"--read-only", "VAR00001"}, "write VAR00001", 440, "Quendra.Error.ReadOnly"},
+            {"unknown member", {}, "call NoSuchMember", 438, ""},
+            {"answer not a Boolean", {"--set-answer", "text:maybe"}, "write VAR00001", 13, ""},
+            {"answer False is fine", {"--set-answer", "false"}, "write VAR00001", 0, ""},
+            {"answer a number is fine", {"--set-answer", "0"}, "write VAR00001", 0, ""},
+        },
+        failedCallsMapToErrorNumbers);
+    wintest::addRows<GoneRow>(all, "runtime gone between calls",
+                              {
+                                  {"killed", [](SimProcess& sim) { sim.kill(); }},
+                                  {"stopped", [](SimProcess& sim) { sim.stop(); }},
+                              },
+                              runtimeGoneBetweenCalls);
+    all.push_back({"restarted runtime is a new object", restartedRuntimeIsANewObject});
+    all.push_back({"release drops the reference", releaseDropsTheReference});
+    all.push_back({"a stopped runtime is no longer found", stoppedRuntimeIsNoLongerFound});
+    all.push_back({"a second instance refuses to serve", secondInstanceRefusesToServe});
+    return all;
+}
+
+}  // namespace
+
+int main()
+{
+    automation::com::Apartment apartment;
+    return wintest::runCases("runtime link", cases());
+}

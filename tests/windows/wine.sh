@@ -1,0 +1,85 @@
+# Shared by the Windows test scripts (source it): one Wine prefix under the
+# Windows build folder, and one wineserver for all of its programs, so that
+# they share one registry and one running object table.
+#
+#   wine_prepare BUILD_WINDOWS    exports WINEPREFIX and WINEDEBUG, boots the
+#                                 prefix the first time (a few seconds) and
+#                                 keeps its wineserver up between programs
+#   sim_start LOG [ARG...]        starts quendra-sim.exe in the background,
+#                                 stdout and stderr into LOG; sets $sim_pid;
+#                                 returns once it printed "ready"
+#   sim_stop                      stops it as Ctrl+C does (SIGINT to the wine
+#                                 process: the console handler, then the
+#                                 clean-up); sets $sim_status to its exit code
+#   wait_line LOG LINE            until LOG has LINE as a whole line
+#
+# quendra-sim.exe stops cleanly, revoking its running object and removing
+# its ProgID, on SIGINT to its wine process (Ctrl+C), on `wine taskkill /pid
+# N` or `wine taskkill /im quendra-sim.exe` without /F (WM_CLOSE to its
+# hidden window; needs a display), and on console close. SIGKILL or
+# `taskkill /F` ends it with its registration left behind.
+
+wine_prepare() {
+  WINEPREFIX=$(cd "$1" && pwd)/wineprefix
+  export WINEPREFIX WINEDEBUG=-all
+  # No Mono or Gecko installer dialogs during the boot.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    wineboot -i >/dev/null 2>&1 </dev/null || { echo "wineboot -i failed for $WINEPREFIX" >&2; return 1; }
+    # The first boot goes on in the background after wineboot returns.
+    wineserver -w
+  fi
+  # The session's own processes (wineserver, services, rpcss with the
+  # running object table) start here, with nothing of ours open: started
+  # by a test, they would keep its output pipe open for good. The server
+  # stays up 30 s after the last program, not between two of them.
+  wineserver -p30 >/dev/null 2>&1 </dev/null
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+wait_line() {
+  local log=$1 line=$2
+  for _ in $(seq 200); do
+    grep -qxF -- "$line" "$log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+sim_start() {
+  local log=$1
+  shift
+  wine "$WINDOWS_BIN/quendra-sim.exe" "$@" >"$log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 300); do
+    grep -q '^ready ' "$log" && return 0
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits for a process of ours to end, about 10 s; sets $sim_status to its
+# exit code, or to "running" (it is then killed).
+wait_end() {
+  local pid=$1
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    sim_status=running
+    return
+  fi
+  sim_status=0
+  wait "$pid" || sim_status=$?
+}
+
+sim_stop() {
+  [[ -n ${sim_pid:-} ]] || return 0
+  kill -INT "$sim_pid" 2>/dev/null
+  wait_end "$sim_pid"
+  sim_pid=
+}
