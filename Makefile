@@ -40,9 +40,12 @@ demo: build
 
 test: test-linux test-windows
 
-test-linux: build build-asan
+# The sanitizer run fails on any report, from a test or a program it started
+# (tests/sanitizers/); the fuzzer gets a short bounded run from its seeds.
+test-linux: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	bash tests/fuzz/run.sh $(BUILD_FUZZ) 15
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -104,6 +104,9 @@ int main(int argc, char** argv)
         std::cout << sim::usageText();
         return 0;
     }
+    // Qt's own event dispatcher rather than GLib's main loop: each call costs
+    // the stand-in two events, and with GLib a read took 3% longer.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     return serve(options);
 }

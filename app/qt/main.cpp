@@ -2,6 +2,7 @@
 
 #include "app/qt/dialogs.h"
 #include "app/qt/form1.h"
+#include "app/qt/shown_report.h"
 #include "automation/dbus/dbus_lookup.h"
 
 int main(int argc, char* argv[])
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
         return end.exitCode;
     }
     QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
+    app::reportShownIfAsked(form);
     form.show();
     return application.exec();
 }

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <windows.h>
-#include <ole2.h>
-
-#include "automation/com/com_error.h"
-
 namespace automation::com {
 
 // COM for the life of the program, in a single-threaded apartment: calls
@@ -12,15 +7,10 @@ namespace automation::com {
 // Construct it first in main and let it go last.
 class Apartment {
 public:
-    Apartment()
-    {
-        const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        if (FAILED(result))
-            throw errorOf(result);
-    }
+    Apartment();
     Apartment(const Apartment&) = delete;
     Apartment& operator=(const Apartment&) = delete;
-    ~Apartment() { CoUninitialize(); }
+    ~Apartment();
 };
 
 }  // namespace automation::com

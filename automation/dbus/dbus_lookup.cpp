@@ -8,6 +8,11 @@
 
 namespace automation::dbus {
 
+DBusObjectLookup::DBusObjectLookup()
+    : openBus_([] { (void)QDBusConnection::sessionBus().isConnected(); })
+{
+}
+
 ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
 {
     const std::string busName = busNameForClassId(classId);

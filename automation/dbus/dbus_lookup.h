@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 #include "automation/object.h"
 
 namespace automation::dbus {
@@ -10,7 +12,13 @@ namespace automation::dbus {
 // is a different object, and the old reference fails.
 class DBusObjectLookup : public ActiveObjectLookup {
 public:
+    DBusObjectLookup();
     ObjectRef getActiveObject(std::string_view classId) override;
+
+private:
+    // Opens the session bus connection while the program builds its window,
+    // so that the first lookup finds it open instead of waiting for it.
+    std::jthread openBus_;
 };
 
 }  // namespace automation::dbus

@@ -244,6 +244,9 @@ void TestSimBus::unknownVariableNamesThePath_data()
                                          << "var00001";
         QTest::newRow(tag("child")) << member << "ChildPrj\\Nope"
                                     << "ChildPrj\\Nope";
+        QTest::newRow(tag("child project that does not exist"))
+            << member << "NoSuchPrj\\VAR00001"
+            << "NoSuchPrj\\VAR00001";
         QTest::newRow(tag("empty")) << member << ""
                                     << "";
         QTest::newRow(tag("lone backslash")) << member << "\\"

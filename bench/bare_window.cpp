@@ -1,0 +1,47 @@
+// The start-up yardstick: a bare Qt window of the panel's size with its nine
+// plain controls and font, and nothing else: no bus, no runtime, no values.
+// It reports its first paint through the same hook as the panel.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/form_layout.h"
+#include "app/qt/shown_report.h"
+
+namespace {
+
+constexpr int kDpi = 96;
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QWidget* plainControl(const app::ControlSpec& spec, QWidget* parent)
+{
+    switch (spec.kind) {
+    case app::ControlKind::Label: return new QLabel(qText(spec.caption), parent);
+    case app::ControlKind::TextBox: return new QLineEdit(parent);
+    case app::ControlKind::Button: return new QPushButton(qText(spec.caption), parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    QFont font = window.font();
+    font.setPointSizeF(8);
+    window.setFont(font);
+    window.resize(app::twipsToPixels(app::kClientWidthTwips, kDpi),
+                  app::twipsToPixels(app::kClientHeightTwips, kDpi));
+    for (const app::ControlSpec& spec : app::kControls)
+        plainControl(spec, &window)
+            ->setGeometry(app::twipsToPixels(spec.left, kDpi), app::twipsToPixels(spec.top, kDpi),
+                          app::twipsToPixels(spec.width, kDpi), app::twipsToPixels(spec.height, kDpi));
+    app::reportShownIfAsked(window);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// One line of the benchmark table, tab-separated for bench/run.sh:
+// figure, median, yardstick median, ratio, goal, verdict.
+//
+// Samples come in pairs, a figure's sample and the yardstick sample taken
+// right before or after it. The ratio is the median of the pairs' ratios, so
+// that noise which comes and goes during the run cancels within each pair.
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+template <typename Combine>
+double pairedMedian(const std::vector<double>& figure, const std::vector<double>& yardstick,
+                    Combine combine)
+{
+    std::vector<double> combined;
+    for (std::size_t i = 0; i < figure.size() && i < yardstick.size(); ++i)
+        combined.push_back(combine(figure[i], yardstick[i]));
+    return median(combined);
+}
+
+// Met when the ratio is at most the goal. Without a goal the line is for
+// reference: what the same yardstick makes of something else.
+inline void printRatio(const std::string& figure, const std::vector<double>& samples,
+                       const std::vector<double>& yardstick, std::optional<double> goal,
+                       const char* unit)
+{
+    const double ratio = pairedMedian(samples, yardstick, [](double f, double y) { return f / y; });
+    char goalText[32] = "-";
+    if (goal)
+        std::snprintf(goalText, sizeof goalText, "<= %.2fx", *goal);
+    const char* verdict = !goal ? "reference" : ratio <= *goal ? "met" : "MISSED";
+    std::printf("%s\t%.1f %s\t%.1f %s\t%.3fx\t%s\t%s\n", figure.c_str(), median(samples), unit,
+                median(yardstick), unit, ratio, goalText, verdict);
+}
+
+// Met when the figure exceeds its yardstick by at most the goal.
+inline void printExcess(const std::string& figure, const std::vector<double>& samples,
+                        const std::vector<double>& yardstick, double goal, const char* unit)
+{
+    const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
+    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples),
+                unit, median(yardstick), unit, excess, unit, goal, unit,
+                excess <= goal ? "met" : "MISSED");
+}
+
+// A figure that has no goal, shown so that it can be watched.
+inline void printWatched(const std::string& figure, double value, const char* unit)
+{
+    std::printf("%s\t%.1f %s\t-\t-\t-\twatch\n", figure.c_str(), value, unit);
+}
+
+}  // namespace bench
