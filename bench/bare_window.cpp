@@ -16,12 +16,12 @@ constexpr int kDpi = 96;
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QWidget* plainControl(const app::ControlSpec& spec, QWidget* parent)
+QWidget* plainControl(const app::ControlSpec& entry, QWidget* parent)
 {
-    switch (spec.kind) {
-    case app::ControlKind::Label: return new QLabel(qText(spec.caption), parent);
+    switch (entry.kind) {
+    case app::ControlKind::Label: return new QLabel(qText(entry.caption), parent);
     case app::ControlKind::TextBox: return new QLineEdit(parent);
-    case app::ControlKind::Button: return new QPushButton(qText(spec.caption), parent);
+    case app::ControlKind::Button: return new QPushButton(qText(entry.caption), parent);
     }
     return nullptr;
 }
@@ -37,10 +37,10 @@ int main(int argc, char* argv[])
     window.setFont(font);
     window.resize(app::twipsToPixels(app::kClientWidthTwips, kDpi),
                   app::twipsToPixels(app::kClientHeightTwips, kDpi));
-    for (const app::ControlSpec& spec : app::kControls)
-        plainControl(spec, &window)
-            ->setGeometry(app::twipsToPixels(spec.left, kDpi), app::twipsToPixels(spec.top, kDpi),
-                          app::twipsToPixels(spec.width, kDpi), app::twipsToPixels(spec.height, kDpi));
+    for (const app::ControlSpec& entry : app::kControls)
+        plainControl(entry, &window)
+            ->setGeometry(app::twipsToPixels(entry.left, kDpi), app::twipsToPixels(entry.top, kDpi),
+                          app::twipsToPixels(entry.width, kDpi), app::twipsToPixels(entry.height, kDpi));
     app::reportShownIfAsked(window);
     window.show();
     return application.exec();

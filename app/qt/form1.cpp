@@ -20,23 +20,23 @@ constexpr int kLogicalDpi = 96;
 // desktop's usual 9 or 10 points "VAR00001 (Child)" no longer fits its label.
 constexpr qreal kFontPoints = 8;
 
-QRect geometryOf(const ControlSpec& spec)
+QRect geometryOf(const ControlSpec& entry)
 {
-    return {twipsToPixels(spec.left, kLogicalDpi), twipsToPixels(spec.top, kLogicalDpi),
-            twipsToPixels(spec.width, kLogicalDpi), twipsToPixels(spec.height, kLogicalDpi)};
+    return {twipsToPixels(entry.left, kLogicalDpi), twipsToPixels(entry.top, kLogicalDpi),
+            twipsToPixels(entry.width, kLogicalDpi), twipsToPixels(entry.height, kLogicalDpi)};
 }
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 {
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(qText(spec.caption), parent);
+        auto* label = new QLabel(qText(entry.caption), parent);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     }
     case ControlKind::TextBox: return new QLineEdit(parent);
     case ControlKind::Button: {
-        auto* button = new QPushButton(qText(spec.caption), parent);
+        auto* button = new QPushButton(qText(entry.caption), parent);
         button->setAutoDefault(false);
         button->setDefault(false);
         return button;
@@ -63,24 +63,24 @@ void Form1::createControls()
 {
     QLabel* pendingLabel = nullptr;
     QWidget* previous = nullptr;
-    for (const ControlSpec& spec : kControls) {
-        QWidget* control = makeControl(spec, this);
-        control->setObjectName(qText(spec.name));
-        control->setGeometry(geometryOf(spec));
-        control->setFocusPolicy(spec.focusOrder ? Qt::StrongFocus : Qt::NoFocus);
+    for (const ControlSpec& entry : kControls) {
+        QWidget* control = makeControl(entry, this);
+        control->setObjectName(qText(entry.name));
+        control->setGeometry(geometryOf(entry));
+        control->setFocusPolicy(entry.focusOrder ? Qt::StrongFocus : Qt::NoFocus);
         if (auto* label = qobject_cast<QLabel*>(control))
             pendingLabel = label;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             if (pendingLabel)
                 pendingLabel->setBuddy(edit);
             pendingLabel = nullptr;
-            fields_.emplace(std::string(spec.name), LineEditField(edit));
+            fields_.emplace(std::string(entry.name), LineEditField(edit));
         }
         if (auto* button = qobject_cast<QPushButton*>(control))
             connect(button, &QPushButton::clicked, this, &Form1::onCommand1Clicked);
-        if (spec.focusOrder && previous)
+        if (entry.focusOrder && previous)
             setTabOrder(previous, control);
-        if (spec.focusOrder)
+        if (entry.focusOrder)
             previous = control;
     }
     findChild<QLineEdit*>(QStringLiteral("Text1"))->setFocus();

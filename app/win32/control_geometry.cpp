@@ -4,10 +4,10 @@ namespace app::win32 {
 
 int toPixels(int twips, UINT dpi) { return ::MulDiv(twips, static_cast<int>(dpi), kTwipsPerInch); }
 
-PixelRect pixelRect(const ControlSpec& spec, UINT dpi)
+PixelRect pixelRect(const ControlSpec& entry, UINT dpi)
 {
-    return {toPixels(spec.left, dpi), toPixels(spec.top, dpi), toPixels(spec.width, dpi),
-            toPixels(spec.height, dpi)};
+    return {toPixels(entry.left, dpi), toPixels(entry.top, dpi), toPixels(entry.width, dpi),
+            toPixels(entry.height, dpi)};
 }
 
 SIZE clientSize(UINT dpi) { return {toPixels(kClientWidthTwips, dpi), toPixels(kClientHeightTwips, dpi)}; }

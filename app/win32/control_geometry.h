@@ -16,7 +16,7 @@ struct PixelRect {
 
 // Twips to device pixels at a window's resolution, rounded half away from zero.
 int toPixels(int twips, UINT dpi);
-PixelRect pixelRect(const ControlSpec& spec, UINT dpi);
+PixelRect pixelRect(const ControlSpec& entry, UINT dpi);
 SIZE clientSize(UINT dpi);
 
 }  // namespace app::win32

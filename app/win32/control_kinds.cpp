@@ -8,10 +8,10 @@ namespace {
 constexpr bool focusOrderIsCreationOrder()
 {
     int next = 1;
-    for (const ControlSpec& spec : kControls) {
-        if (spec.focusOrder == 0)
+    for (const ControlSpec& entry : kControls) {
+        if (entry.focusOrder == 0)
             continue;
-        if (spec.focusOrder != next)
+        if (entry.focusOrder != next)
             return false;
         ++next;
     }
@@ -19,21 +19,21 @@ constexpr bool focusOrderIsCreationOrder()
 }
 static_assert(focusOrderIsCreationOrder());
 
-DWORD tabStop(const ControlSpec& spec) { return spec.focusOrder ? WS_TABSTOP : 0; }
+DWORD tabStop(const ControlSpec& entry) { return entry.focusOrder ? WS_TABSTOP : 0; }
 
 }  // namespace
 
-ChildWindowClass childWindowClass(const ControlSpec& spec)
+ChildWindowClass childWindowClass(const ControlSpec& entry)
 {
     constexpr DWORD child = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Label:
         // SS_CENTERIMAGE keeps the caption on one line, centred top to bottom.
-        return {L"STATIC", child | SS_RIGHT | SS_CENTERIMAGE | tabStop(spec), 0};
+        return {L"STATIC", child | SS_RIGHT | SS_CENTERIMAGE | tabStop(entry), 0};
     case ControlKind::TextBox:
-        return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL | tabStop(spec), WS_EX_CLIENTEDGE};
+        return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL | tabStop(entry), WS_EX_CLIENTEDGE};
     case ControlKind::Button:
-        return {L"BUTTON", child | BS_PUSHBUTTON | tabStop(spec), 0};
+        return {L"BUTTON", child | BS_PUSHBUTTON | tabStop(entry), 0};
     }
     return {L"STATIC", child, 0};
 }

@@ -17,7 +17,7 @@ struct ChildWindowClass {
     DWORD exStyle;
 };
 
-ChildWindowClass childWindowClass(const ControlSpec& spec);
+ChildWindowClass childWindowClass(const ControlSpec& entry);
 
 // Control IDs keep clear of IDOK and IDCANCEL, which the dialog manager sends
 // for Enter and Esc: neither key may pass for a click on the button.

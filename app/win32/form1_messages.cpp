@@ -75,19 +75,19 @@ void Form1::createControls()
 {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     for (std::size_t index = 0; index < kControls.size(); ++index) {
-        const ControlSpec& spec = kControls[index];
-        const ChildWindowClass kind = childWindowClass(spec);
-        const HWND child = ::CreateWindowExW(kind.exStyle, kind.className, toUtf16(spec.caption).c_str(),
+        const ControlSpec& entry = kControls[index];
+        const ChildWindowClass kind = childWindowClass(entry);
+        const HWND child = ::CreateWindowExW(kind.exStyle, kind.className, toUtf16(entry.caption).c_str(),
                                              kind.style, 0, 0, 0, 0, window(),
                                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(index))),
                                              instance, nullptr);
         if (!child)
             throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                    "control " + std::string(spec.name) + " could not be created");
-        controls_.emplace(std::string(spec.name), child);
-        if (spec.kind == ControlKind::TextBox) {
+                                    "control " + std::string(entry.name) + " could not be created");
+        controls_.emplace(std::string(entry.name), child);
+        if (entry.kind == ControlKind::TextBox) {
             ::SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
-            fields_.emplace(std::string(spec.name), EditField(child));
+            fields_.emplace(std::string(entry.name), EditField(child));
         }
     }
 }

@@ -34,7 +34,7 @@ std::string shownRect(const PixelRect& r)
            std::to_string(r.height);
 }
 
-const app::ControlSpec& spec(std::string_view name)
+const app::ControlSpec& entry(std::string_view name)
 {
     for (const app::ControlSpec& control : app::kControls)
         if (control.name == name)
@@ -53,7 +53,7 @@ struct GeometryRow {
 
 void controlPlacedAtDpi(const GeometryRow& row)
 {
-    checkEqual(shownRect(app::win32::pixelRect(spec(row.control), row.dpi)), shownRect(row.expected), "rect");
+    checkEqual(shownRect(app::win32::pixelRect(entry(row.control), row.dpi)), shownRect(row.expected), "rect");
 }
 
 struct ClientRow {
@@ -238,7 +238,7 @@ void controlFollowsTheTable(const ControlRow& row)
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_EXSTYLE));
     check((style & row.styleBits) == row.styleBits, "style bits missing");
     check((exStyle & row.exStyleBits) == row.exStyleBits, "extended style bits missing");
-    checkEqual((style & WS_TABSTOP) != 0, spec(row.name).focusOrder != 0, "tab stop");
+    checkEqual((style & WS_TABSTOP) != 0, entry(row.name).focusOrder != 0, "tab stop");
     if (row.className == "Static")
         checkEqual(style & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT), "label alignment");
     if (row.className == "Button")
