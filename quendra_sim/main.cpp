@@ -9,29 +9,13 @@
 
 #include "automation/dbus/contract.h"
 #include "quendra_sim/bus_object.h"
-#include "quendra_sim/command_line.h"
+#include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/stop_signals.h"
-#include "quendra_sim/usage_error.h"
 
 namespace {
 
-constexpr int kUsageExit = 2;
-constexpr int kBusExit = 1;
-
-// Each line goes out whole and at once: tests read them as they come.
-void printLine(const std::string& line)
-{
-    const std::string whole = line + '\n';
-    std::fwrite(whole.data(), 1, whole.size(), stdout);
-    std::fflush(stdout);
-}
-
-int complain(const QString& text)
-{
-    std::cerr << "quendra-sim: " << text.toStdString() << std::endl;
-    return kBusExit;
-}
+int complain(const QString& text) { return sim::complain(text.toStdString()); }
 
 // Arguments come in the locale's encoding; the runtime keeps UTF-8.
 std::vector<std::string> arguments(int argc, char** argv)
@@ -66,7 +50,7 @@ int serve(const sim::Options& options)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return complain("no session bus: " + bus.lastError().message());
-    sim::Runtime runtime(options, printLine);
+    sim::Runtime runtime(options, sim::printLine);
     sim::BusObject object(runtime);
     if (!bus.registerVirtualObject(QStringLiteral("/"), &object, QDBusConnection::SubPath))
         return complain(QStringLiteral("cannot register the objects on the bus"));
@@ -93,20 +77,13 @@ int serve(const sim::Options& options)
 
 int main(int argc, char** argv)
 {
-    sim::Options options;
-    try {
-        options = sim::parseCommandLine(arguments(argc, argv));
-    } catch (const sim::UsageError& error) {
-        std::cerr << "quendra-sim: " << error.what() << '\n' << sim::usageText();
-        return kUsageExit;
-    }
-    if (options.help) {
-        std::cout << sim::usageText();
-        return 0;
-    }
+    int exitCode = 0;
+    const std::optional<sim::Options> options = sim::optionsOrExit(arguments(argc, argv), exitCode);
+    if (!options)
+        return exitCode;
     // Qt's own event dispatcher rather than GLib's main loop: each call costs
     // the stand-in two events, and with GLib a read took 3% longer.
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
-    return serve(options);
+    return serve(*options);
 }

@@ -21,28 +21,12 @@
 #include "quendra_sim/com/name_uuid.h"
 #include "quendra_sim/com/prog_id_registration.h"
 #include "quendra_sim/com/stop_requests.h"
-#include "quendra_sim/command_line.h"
+#include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
-#include "quendra_sim/usage_error.h"
 
 namespace {
 
-constexpr int kUsageExit = 2;
-constexpr int kServeExit = 1;
-
-// Each line goes out whole and at once: tests read them as they come.
-void printLine(const std::string& line)
-{
-    const std::string whole = line + '\n';
-    std::fwrite(whole.data(), 1, whole.size(), stdout);
-    std::fflush(stdout);
-}
-
-int complain(const std::string& text)
-{
-    std::cerr << "quendra-sim: " << text << std::endl;
-    return kServeExit;
-}
+using sim::complain;
 
 // The lines are the same bytes as on every other system: UTF-8, "\n" ends.
 void useBinaryOutput()
@@ -79,7 +63,7 @@ int serve(const sim::Options& options)
     if (sim::com::hasRunningObject(automation::com::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const sim::com::ProgIdRegistration registration(options.classId);
-    sim::Runtime runtime(options, printLine);
+    sim::Runtime runtime(options, sim::printLine);
     const auto document =
         automation::com::com_ptr<sim::com::DocumentObject>::attach(new sim::com::DocumentObject(runtime));
     const sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
@@ -96,19 +80,12 @@ int serve(const sim::Options& options)
 int main()
 {
     useBinaryOutput();
-    sim::Options options;
+    int exitCode = 0;
+    const std::optional<sim::Options> options = sim::optionsOrExit(arguments(), exitCode);
+    if (!options)
+        return exitCode;
     try {
-        options = sim::parseCommandLine(arguments());
-    } catch (const sim::UsageError& error) {
-        std::cerr << "quendra-sim: " << error.what() << '\n' << sim::usageText();
-        return kUsageExit;
-    }
-    if (options.help) {
-        std::cout << sim::usageText();
-        return 0;
-    }
-    try {
-        return serve(options);
+        return serve(*options);
     } catch (const std::exception& error) {
         return complain(error.what());
     }

@@ -1,0 +1,38 @@
+#include "quendra_sim/program.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "quendra_sim/usage_error.h"
+
+namespace sim {
+
+void printLine(const std::string& line)
+{
+    const std::string whole = line + '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
+    std::fflush(stdout);
+}
+
+int complain(const std::string& text)
+{
+    std::cerr << "quendra-sim: " << text << std::endl;
+    return kServeExit;
+}
+
+std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, int& exitCode)
+{
+    try {
+        Options options = parseCommandLine(arguments);
+        if (!options.help)
+            return options;
+        std::cout << usageText();
+        exitCode = 0;
+    } catch (const UsageError& error) {
+        std::cerr << "quendra-sim: " << error.what() << '\n' << usageText();
+        exitCode = kUsageExit;
+    }
+    return std::nullopt;
+}
+
+}  // namespace sim

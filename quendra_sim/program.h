@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quendra_sim/command_line.h"
+
+namespace sim {
+
+inline constexpr int kServeExit = 1;  // no bus, or the class id is already served
+inline constexpr int kUsageExit = 2;
+
+// Each line goes out whole and at once: tests read them as they come.
+void printLine(const std::string& line);
+
+// One line on standard error; returns kServeExit.
+int complain(const std::string& text);
+
+// The options to serve, or nothing when the program is done already: after
+// --help (exit code 0) or a usage error (kUsageExit), with the exit code set.
+std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, int& exitCode);
+
+}  // namespace sim
