@@ -8,6 +8,7 @@
 
 #include "app/qt/form1.h"
 #include "automation/error.h"
+#include "tests/support/memory_runtime.h"
 
 using automation::Argument;
 using automation::Variant;
@@ -27,60 +28,8 @@ public:
     std::vector<RecordedDialog> shown;
 };
 
-// The runtime's two objects in memory. Counts its documents, so that a test
-// sees when the window has let go of its reference.
-struct Runtime {
-    std::map<std::string, Variant> values{{"VAR00001", std::int16_t(12)},
-                                          {"VAR00002", std::int16_t(-5)},
-                                          {"ChildPrj\\VAR00001", 3.75},
-                                          {"ChildPrj\\VAR00002", std::string("abc")}};
-    std::vector<std::string> writes;
-    int liveDocuments = 0;
-};
-
-class Database : public automation::Object {
-public:
-    explicit Database(Runtime& runtime) : runtime_(runtime) {}
-    Variant call(std::string_view member, const std::vector<Argument>& arguments) override
-    {
-        const std::string path = std::get<std::string>(arguments.at(0).value);
-        if (member == "GetVariableValue")
-            return runtime_.values.at(path);
-        runtime_.values[path] = arguments.at(1).value;
-        runtime_.writes.push_back(path);
-        return true;
-    }
-
-private:
-    Runtime& runtime_;
-};
-
-class Document : public automation::Object {
-public:
-    explicit Document(Runtime& runtime) : runtime_(runtime) { ++runtime_.liveDocuments; }
-    ~Document() override { --runtime_.liveDocuments; }
-    Variant call(std::string_view, const std::vector<Argument>&) override
-    {
-        return automation::ObjectRef(std::make_shared<Database>(runtime_));
-    }
-
-private:
-    Runtime& runtime_;
-};
-
-class Lookup : public automation::ActiveObjectLookup {
-public:
-    explicit Lookup(Runtime* runtime) : runtime_(runtime) {}
-    automation::ObjectRef getActiveObject(std::string_view) override
-    {
-        if (!runtime_)
-            throw automation::Error(429, "ActiveX component can't create object");
-        return std::make_shared<Document>(*runtime_);
-    }
-
-private:
-    Runtime* runtime_;
-};
+using Runtime = testsupport::MemoryRuntime;
+using Lookup = testsupport::MemoryLookup;
 
 // A window with everything it needs; `runtime` null means none is running.
 struct Fixture {

@@ -1,0 +1,72 @@
+#pragma once
+
+// A runtime's two objects in memory, for the window's in-process tests on
+// both platforms. It counts its live documents, so that a test sees when the
+// window has let go of its reference.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/error.h"
+#include "automation/object.h"
+#include "runtime_link/contract.h"
+
+namespace testsupport {
+
+struct MemoryRuntime {
+    std::map<std::string, automation::Variant> values{{"VAR00001", std::int16_t(12)},
+                                                      {"VAR00002", std::int16_t(-5)},
+                                                      {"ChildPrj\\VAR00001", 3.75},
+                                                      {"ChildPrj\\VAR00002", std::string("abc")}};
+    std::vector<std::string> writes;
+    int liveDocuments = 0;
+};
+
+class MemoryDatabase : public automation::Object {
+public:
+    explicit MemoryDatabase(MemoryRuntime& runtime) : runtime_(runtime) {}
+    automation::Variant call(std::string_view member, const std::vector<automation::Argument>& arguments) override
+    {
+        const std::string path = std::get<std::string>(arguments.at(0).value);
+        if (member == runtime_link::kGetVariableValue)
+            return runtime_.values.at(path);
+        runtime_.values[path] = arguments.at(1).value;
+        runtime_.writes.push_back(path);
+        return true;
+    }
+
+private:
+    MemoryRuntime& runtime_;
+};
+
+class MemoryDocument : public automation::Object {
+public:
+    explicit MemoryDocument(MemoryRuntime& runtime) : runtime_(runtime) { ++runtime_.liveDocuments; }
+    ~MemoryDocument() override { --runtime_.liveDocuments; }
+    automation::Variant call(std::string_view, const std::vector<automation::Argument>&) override
+    {
+        return automation::ObjectRef(std::make_shared<MemoryDatabase>(runtime_));
+    }
+
+private:
+    MemoryRuntime& runtime_;
+};
+
+// Finds the runtime, or none when it is null.
+class MemoryLookup : public automation::ActiveObjectLookup {
+public:
+    explicit MemoryLookup(MemoryRuntime* runtime) : runtime_(runtime) {}
+    automation::ObjectRef getActiveObject(std::string_view) override
+    {
+        if (!runtime_)
+            throw automation::Error(429, "ActiveX component can't create object");
+        return std::make_shared<MemoryDocument>(*runtime_);
+    }
+
+private:
+    MemoryRuntime* runtime_;
+};
+
+}  // namespace testsupport
