@@ -1,5 +1,6 @@
 #include "app/failure_report.h"
 
+#include <cstdio>
 #include <new>
 
 #include "automation/error.h"
@@ -15,6 +16,14 @@ constexpr int kInternalError = 51;
 std::string FailureReport::text() const
 {
     return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
+}
+
+std::string logFailure(std::exception_ptr error)
+{
+    const std::string text = reportOf(error).text();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    return text;
 }
 
 FailureReport reportOf(std::exception_ptr error)

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <cstdio>
 
 #include "app/failure_report.h"
 #include "app/form_layout.h"
@@ -88,14 +87,12 @@ void Form1::createControls()
 
 void Form1::Load()
 {
-    try {
-        link_.Attach();
-        exchange::ReadAll(link_, *this, format_);
-    } catch (const ProgramEnd&) {
-        throw;
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    underFailurePolicy(
+        [this] {
+            link_.Attach();
+            exchange::ReadAll(link_, *this, format_);
+        },
+        [this](std::exception_ptr error) { reportFailure(error); });
 }
 
 void Form1::onCommand1Clicked()
@@ -109,11 +106,8 @@ void Form1::onCommand1Clicked()
 
 void Form1::Command1_Click()
 {
-    try {
-        exchange::WriteAll(link_, *this, format_);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); },
+                       [this](std::exception_ptr error) { reportFailure(error); });
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -124,17 +118,14 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::Unload() { link_.Release(); }
 
-void Form1::fail(std::exception_ptr error)
+void Form1::reportFailure(std::exception_ptr error) noexcept
 {
-    const std::string text = reportOf(error).text();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
     try {
+        const std::string text = logFailure(error);
         dialogs_.error(qText(kApplicationTitle), QString::fromStdString(text));
     } catch (...) {
         // The program ends all the same.
     }
-    throw ProgramEnd{2};
 }
 
 void Form1::showInformation(std::string_view text) { dialogs_.information(qText(kApplicationTitle), qText(text)); }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/failure_report.h"
 #include "app/qt/dialogs.h"
 #include "app/qt/line_edit_field.h"
 #include "automation/number_format.h"
@@ -11,12 +12,6 @@
 #include "runtime_link/runtime_link.h"
 
 namespace app {
-
-// Thrown to end the program with an exit code. It never crosses the event
-// loop: Load runs before the loop starts, and the button's slot catches it.
-struct ProgramEnd {
-    int exitCode;
-};
 
 class Form1 : public QWidget, private runtime_link::Host, private exchange::TextFields {
     Q_OBJECT
@@ -41,7 +36,7 @@ private:
     void onCommand1Clicked();
     void Command1_Click();
     void Unload();
-    [[noreturn]] void fail(std::exception_ptr error);
+    void reportFailure(std::exception_ptr error) noexcept;
 
     void showInformation(std::string_view text) override;
     [[noreturn]] void endProgram(int exitCode) override;

@@ -1,6 +1,5 @@
 #include "app/win32/failure_box.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/failure_report.h"
@@ -14,9 +13,7 @@ using automation::com::toUtf16;
 void reportFailure(Dialogs& dialogs, HWND owner, std::exception_ptr error) noexcept
 {
     try {
-        const std::string text = reportOf(error).text();
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
+        const std::string text = logFailure(error);
         dialogs.error(owner, toUtf16(kApplicationTitle), toUtf16(text));
     } catch (...) {
         // The program ends all the same.

@@ -39,15 +39,12 @@ Form1::~Form1()
 
 void Form1::Load()
 {
-    try {
-        link_.Attach();
-        exchange::ReadAll(link_, *this, format_);
-    } catch (const ProgramEnd&) {
-        throw;
-    } catch (...) {
-        reportFailure(dialogs_, dialogOwner(), std::current_exception());
-        throw ProgramEnd{2};
-    }
+    underFailurePolicy(
+        [this] {
+            link_.Attach();
+            exchange::ReadAll(link_, *this, format_);
+        },
+        [this](std::exception_ptr error) { reportFailure(dialogs_, dialogOwner(), error); });
 }
 
 void Form1::show(int showCommand)
@@ -66,12 +63,10 @@ HWND Form1::control(std::string_view name) const
 void Form1::Command1_Click()
 {
     try {
-        exchange::WriteAll(link_, *this, format_);
+        underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); },
+                           [this](std::exception_ptr error) { reportFailure(dialogs_, dialogOwner(), error); });
     } catch (const ProgramEnd& ending) {
         end(ending.exitCode);
-    } catch (...) {
-        reportFailure(dialogs_, dialogOwner(), std::current_exception());
-        end(2);
     }
 }
 

@@ -8,23 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/failure_report.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/edit_field.h"
 #include "app/win32/unique_handle.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
 #include "runtime_link/runtime_link.h"
-
-namespace app {
-
-// Thrown to end the program with an exit code. It never crosses a window
-// procedure: Load runs before the message loop, and the message functions
-// end the program by destroying the window instead.
-struct ProgramEnd {
-    int exitCode;
-};
-
-}  // namespace app
 
 namespace app::win32 {
 
