@@ -18,14 +18,6 @@ std::string FailureReport::text() const
     return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
 }
 
-std::string logFailure(std::exception_ptr error)
-{
-    const std::string text = reportOf(error).text();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    return text;
-}
-
 FailureReport reportOf(std::exception_ptr error)
 {
     try {
@@ -39,6 +31,19 @@ FailureReport reportOf(std::exception_ptr error)
     } catch (...) {
         return {kInternalError, "Internal error"};
     }
+}
+
+ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept
+{
+    try {
+        const std::string text = reportOf(error).text();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        showError(text);
+    } catch (...) {
+        // Neither the log nor the box can stop the end.
+    }
+    return ExitCode::RuntimeError;
 }
 
 }  // namespace app

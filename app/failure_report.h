@@ -1,9 +1,14 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
+#include "runtime_link/host.h"
+
 namespace app {
+
+using runtime_link::ExitCode;
 
 // What the operator is told of an error that ended the program.
 struct FailureReport {
@@ -14,31 +19,35 @@ struct FailureReport {
     std::string text() const;
 };
 
-// The report for the exception being handled (call from a catch block).
+// The report for an error (an exception caught by a catch block).
 FailureReport reportOf(std::exception_ptr error);
 
-// The report's text, written to standard error first.
-std::string logFailure(std::exception_ptr error);
+// A window's error box, showing the report's text.
+using ErrorBox = std::function<void(const std::string& text)>;
+
+// The one way an error ends the program: its report goes to standard error,
+// then into the window's error box; the exit code the program ends with is
+// returned. Never throws: the program ends all the same.
+ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept;
 
 // Thrown to end the program with an exit code. It never crosses the
-// toolkit's event loop: Load runs before the loop starts, and the button's
-// handler catches it.
+// toolkit's event loop: Load runs before the loop starts, and each window
+// catches it where its events are handled.
 struct ProgramEnd {
-    int exitCode;
+    ExitCode exitCode;
 };
 
 // The one failure policy of an event: an error raised by its work is
-// reported, then ends the program with exit code 2. An end passes through.
-template <typename Work, typename Report>
-void underFailurePolicy(Work&& work, Report&& report)
+// reported and ends the program. An end passes through.
+template <typename Work>
+void underFailurePolicy(Work&& work, const ErrorBox& showError)
 {
     try {
         work();
     } catch (const ProgramEnd&) {
         throw;
     } catch (...) {
-        report(std::current_exception());
-        throw ProgramEnd{2};
+        throw ProgramEnd{reportFailure(std::current_exception(), showError)};
     }
 }
 

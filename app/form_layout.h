@@ -4,8 +4,11 @@
 // (1/1440 inch) from the top-left corner of the client area. Both the Qt and
 // the Win32 window are built from this table.
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "exchange/variable_binding.h"
 
 namespace app {
 
@@ -39,12 +42,58 @@ inline constexpr std::array<ControlSpec, 9> kControls = {{
     {"Command1", ControlKind::Button, "Set Values", 1215, 4005, 2295, 735, 5},
 }};
 
+// Every row of the exchange names a text box of the window.
+constexpr bool isTextBox(std::string_view name)
+{
+    return std::ranges::any_of(kControls, [name](const ControlSpec& entry) {
+        return entry.name == name && entry.kind == ControlKind::TextBox;
+    });
+}
+static_assert(std::ranges::all_of(exchange::kBindings,
+                                  [](const exchange::VariableBinding& row) { return isTextBox(row.textBox); }),
+              "a binding names no text box of the window");
+
+// The control that has the focus when the window opens.
+constexpr const ControlSpec& firstFocus()
+{
+    return *std::ranges::find(kControls, 1, &ControlSpec::focusOrder);
+}
+static_assert(std::ranges::count(kControls, 1, &ControlSpec::focusOrder) == 1, "one control takes the focus first");
+
 inline constexpr int kTwipsPerInch = 1440;
 
-// Twips to pixels at a given resolution in dots per inch, rounded to nearest.
+// Twips to pixels at a resolution in dots per inch, rounded half away from
+// zero. Both windows place their controls through this one function.
 constexpr int twipsToPixels(int twips, int dpi)
 {
-    return (twips * dpi + kTwipsPerInch / 2) / kTwipsPerInch;
+    const long long scaled = static_cast<long long>(twips) * dpi;
+    const long long half = kTwipsPerInch / 2;
+    return static_cast<int>((scaled < 0 ? scaled - half : scaled + half) / kTwipsPerInch);
+}
+
+struct PixelRect {
+    int left;
+    int top;
+    int width;
+    int height;
+    bool operator==(const PixelRect&) const = default;
+};
+
+struct PixelSize {
+    int width;
+    int height;
+    bool operator==(const PixelSize&) const = default;
+};
+
+constexpr PixelRect pixelRect(const ControlSpec& entry, int dpi)
+{
+    return {twipsToPixels(entry.left, dpi), twipsToPixels(entry.top, dpi), twipsToPixels(entry.width, dpi),
+            twipsToPixels(entry.height, dpi)};
+}
+
+constexpr PixelSize clientSize(int dpi)
+{
+    return {twipsToPixels(kClientWidthTwips, dpi), twipsToPixels(kClientHeightTwips, dpi)};
 }
 
 }  // namespace app

@@ -25,7 +25,7 @@ constexpr int kWarmUp = 200;
 
 class BenchHost : public runtime_link::Host {
     void showInformation(std::string_view) override {}
-    [[noreturn]] void endProgram(int) override { throw std::runtime_error("no runtime on the bus"); }
+    [[noreturn]] void endProgram(runtime_link::ExitCode) override { throw std::runtime_error("no runtime on the bus"); }
 };
 
 class Boxes : public exchange::TextFields {

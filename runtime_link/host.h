@@ -4,6 +4,15 @@
 
 namespace runtime_link {
 
+// The ways the program ends; each value is the exit status it ends with.
+enum class ExitCode : int {
+    Closed = 0,        // the operator closed the window
+    NoRuntime = 1,     // no running runtime was found
+    RuntimeError = 2,  // an error was reported to the operator
+};
+
+constexpr int exitStatus(ExitCode code) { return static_cast<int>(code); }
+
 // What the runtime link needs of the program around it: a modal message and
 // the end of the program. The window's room provides it; tests answer it.
 class Host {
@@ -12,7 +21,7 @@ public:
     // A modal information box with one OK button, under the application's title.
     virtual void showInformation(std::string_view text) = 0;
     // Ends the program at once with this exit code; never returns.
-    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+    [[noreturn]] virtual void endProgram(ExitCode exitCode) = 0;
 };
 
 }  // namespace runtime_link

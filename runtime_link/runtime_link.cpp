@@ -30,7 +30,7 @@ void RuntimeLink::Attach()
     } catch (...) {
         // The program ends all the same.
     }
-    host_.endProgram(1);
+    host_.endProgram(ExitCode::NoRuntime);
 }
 
 void RuntimeLink::Release() { document_ = nullptr; }

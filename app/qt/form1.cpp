@@ -21,8 +21,8 @@ constexpr qreal kFontPoints = 8;
 
 QRect geometryOf(const ControlSpec& entry)
 {
-    return {twipsToPixels(entry.left, kLogicalDpi), twipsToPixels(entry.top, kLogicalDpi),
-            twipsToPixels(entry.width, kLogicalDpi), twipsToPixels(entry.height, kLogicalDpi)};
+    const PixelRect place = pixelRect(entry, kLogicalDpi);
+    return {place.left, place.top, place.width, place.height};
 }
 
 QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
@@ -54,7 +54,8 @@ Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automatio
     QFont controlFont = font();
     controlFont.setPointSizeF(kFontPoints);
     setFont(controlFont);
-    resize(twipsToPixels(kClientWidthTwips, kLogicalDpi), twipsToPixels(kClientHeightTwips, kLogicalDpi));
+    const PixelSize client = clientSize(kLogicalDpi);
+    resize(client.width, client.height);
     createControls();
 }
 
@@ -81,8 +82,9 @@ void Form1::createControls()
             setTabOrder(previous, control);
         if (entry.focusOrder)
             previous = control;
+        if (&entry == &firstFocus())
+            control->setFocus();
     }
-    findChild<QLineEdit*>(QStringLiteral("Text1"))->setFocus();
 }
 
 void Form1::Load()
@@ -92,7 +94,7 @@ void Form1::Load()
             link_.Attach();
             exchange::ReadAll(link_, *this, format_);
         },
-        [this](std::exception_ptr error) { reportFailure(error); });
+        errorBox());
 }
 
 void Form1::onCommand1Clicked()
@@ -100,14 +102,14 @@ void Form1::onCommand1Clicked()
     try {
         Command1_Click();
     } catch (const ProgramEnd& end) {
-        emit ended(end.exitCode);
+        emit ended(exitStatus(end.exitCode));
     }
 }
 
 void Form1::Command1_Click()
 {
     underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); },
-                       [this](std::exception_ptr error) { reportFailure(error); });
+                       errorBox());
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -118,19 +120,14 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::Unload() { link_.Release(); }
 
-void Form1::reportFailure(std::exception_ptr error) noexcept
+ErrorBox Form1::errorBox()
 {
-    try {
-        const std::string text = logFailure(error);
-        dialogs_.error(qText(kApplicationTitle), QString::fromStdString(text));
-    } catch (...) {
-        // The program ends all the same.
-    }
+    return [this](const std::string& text) { dialogs_.error(qText(kApplicationTitle), qText(text)); };
 }
 
 void Form1::showInformation(std::string_view text) { dialogs_.information(qText(kApplicationTitle), qText(text)); }
 
-void Form1::endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void Form1::endProgram(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 
 exchange::TextField& Form1::field(std::string_view name) { return fields_.find(name)->second; }
 

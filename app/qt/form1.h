@@ -36,10 +36,10 @@ private:
     void onCommand1Clicked();
     void Command1_Click();
     void Unload();
-    void reportFailure(std::exception_ptr error) noexcept;
+    ErrorBox errorBox();
 
     void showInformation(std::string_view text) override;
-    [[noreturn]] void endProgram(int exitCode) override;
+    [[noreturn]] void endProgram(ExitCode exitCode) override;
     exchange::TextField& field(std::string_view name) override;
 
     Dialogs& dialogs_;

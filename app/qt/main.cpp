@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     try {
         form.Load();
     } catch (const app::ProgramEnd& end) {
-        return end.exitCode;
+        return exitStatus(end.exitCode);
     }
     QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
     app::reportShownIfAsked(form);

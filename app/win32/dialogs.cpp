@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "app/form_layout.h"
+#include "automation/com/text.h"
+
 namespace app::win32 {
 namespace {
+
+using automation::com::toUtf16;
 
 void show(HWND owner, std::wstring_view caption, std::wstring_view text, UINT icon)
 {
@@ -23,6 +28,16 @@ void MessageBoxDialogs::information(HWND owner, std::wstring_view caption, std::
 void MessageBoxDialogs::error(HWND owner, std::wstring_view caption, std::wstring_view text)
 {
     show(owner, caption, text, MB_ICONERROR);
+}
+
+void showInformation(Dialogs& dialogs, HWND owner, std::string_view text)
+{
+    dialogs.information(owner, toUtf16(kApplicationTitle), toUtf16(text));
+}
+
+void showError(Dialogs& dialogs, HWND owner, std::string_view text)
+{
+    dialogs.error(owner, toUtf16(kApplicationTitle), toUtf16(text));
 }
 
 }  // namespace app::win32

@@ -22,4 +22,8 @@ public:
     void error(HWND owner, std::wstring_view caption, std::wstring_view text) override;
 };
 
+// A message from the program (UTF-8) under the application's title.
+void showInformation(Dialogs& dialogs, HWND owner, std::string_view text);
+void showError(Dialogs& dialogs, HWND owner, std::string_view text);
+
 }  // namespace app::win32

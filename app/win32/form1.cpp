@@ -1,32 +1,161 @@
+// The Win32 window: its controls from the table, one small function per
+// message, and the message loop.
 #include "app/win32/form1.h"
+
+#include <windowsx.h>
 
 #include <stdexcept>
 #include <system_error>
 
 #include "app/form_layout.h"
-#include "app/win32/failure_box.h"
-#include "app/win32/form1_window.h"
 #include "automation/com/text.h"
 #include "exchange/variable_exchange.h"
 
 namespace app::win32 {
 
 using automation::com::toUtf16;
+using automation::com::toUtf8;
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"Kesmira.Form1";
+// Sizable, as the form always was; the controls keep their places.
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kExStyle = 0;
+
+[[noreturn]] void throwLastError(const std::string& what)
+{
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
+}
+
+void registerWindowClass(WNDPROC windowProc)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kClassName;
+    if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throwLastError("the window class could not be registered");
+}
+
+// Controls ---------------------------------------------------------------
+
+// Tab order is creation order among the WS_TABSTOP controls, so the table
+// must list the controls that take focus in their focus order.
+constexpr bool focusOrderIsCreationOrder()
+{
+    int next = 1;
+    for (const ControlSpec& entry : kControls) {
+        if (entry.focusOrder == 0)
+            continue;
+        if (entry.focusOrder != next)
+            return false;
+        ++next;
+    }
+    return true;
+}
+static_assert(focusOrderIsCreationOrder());
+
+struct ChildWindowClass {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ChildWindowClass childWindowClass(const ControlSpec& entry)
+{
+    const DWORD child = WS_CHILD | WS_VISIBLE | (entry.focusOrder ? WS_TABSTOP : 0);
+    switch (entry.kind) {
+    case ControlKind::Label:
+        // SS_CENTERIMAGE keeps the caption on one line, centred top to bottom.
+        return {L"STATIC", child | SS_RIGHT | SS_CENTERIMAGE, 0};
+    case ControlKind::TextBox:
+        return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+        return {L"BUTTON", child | BS_PUSHBUTTON, 0};
+    }
+    return {L"STATIC", child, 0};
+}
+
+// Control IDs keep clear of IDOK and IDCANCEL, which the dialog manager sends
+// for Enter and Esc: neither key may pass for a click on the button.
+constexpr int kFirstControlId = 101;
+constexpr int controlId(std::size_t index) { return kFirstControlId + static_cast<int>(index); }
+
+const ControlSpec* entryOf(int id)
+{
+    if (id < kFirstControlId || id >= controlId(kControls.size()))
+        return nullptr;
+    return &kControls[static_cast<std::size_t>(id - kFirstControlId)];
+}
+
+// Resolution ---------------------------------------------------------------
+
+// The system message font at a resolution, or none if it cannot be made.
+unique_hfont messageFont(UINT dpi)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        return unique_hfont();
+    return unique_hfont(::CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+// The outer size of the window whose client area has the table's size.
+SIZE windowSizeAt(UINT dpi)
+{
+    const PixelSize client = clientSize(static_cast<int>(dpi));
+    RECT rect{0, 0, client.width, client.height};
+    ::AdjustWindowRectExForDpi(&rect, kStyle, FALSE, kExStyle, dpi);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Form1* boundForm(HWND window) { return reinterpret_cast<Form1*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+}  // namespace
+
+void becomeDpiAware()
+{
+    // A manifest may have chosen already; then every call fails, which is fine.
+    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return;
+    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+        return;
+    ::SetProcessDPIAware();
+}
+
+std::string EditField::text() const
+{
+    const int length = ::GetWindowTextLengthW(edit_);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(edit_, wide.data(), length + 1);
+    wide.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return toUtf8(wide);
+}
+
+void EditField::setText(std::string_view text) { ::SetWindowTextW(edit_, toUtf16(text).c_str()); }
+
+// The program's side ---------------------------------------------------------
 
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
     : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
 {
-    registerForm1Class(&Form1::windowProc);
+    registerWindowClass(&Form1::windowProc);
     // The window binds itself to this object in WM_NCCREATE and takes its
     // handle into window_ there, before WM_CREATE needs it.
-    const HWND created = ::CreateWindowExW(kForm1ExStyle, kForm1ClassName, toUtf16(kApplicationTitle).c_str(),
-                                           kForm1Style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                           CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    const HWND created = ::CreateWindowExW(kExStyle, kClassName, toUtf16(kApplicationTitle).c_str(), kStyle,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                           nullptr, ::GetModuleHandleW(nullptr), this);
     if (createError_)
         std::rethrow_exception(createError_);
     if (!created)
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                "the window could not be created");
+        throwLastError("the window could not be created");
 }
 
 // A window destroyed with its object is no event of the program's: unbound
@@ -44,14 +173,31 @@ void Form1::Load()
             link_.Attach();
             exchange::ReadAll(link_, *this, format_);
         },
-        [this](std::exception_ptr error) { reportFailure(dialogs_, dialogOwner(), error); });
+        errorBox());
 }
 
 void Form1::show(int showCommand)
 {
     ::ShowWindow(window(), showCommand);
     ::UpdateWindow(window());
-    ::SetFocus(control("Text1"));
+    ::SetFocus(control(firstFocus().name));
+}
+
+int Form1::run()
+{
+    MSG message{};
+    for (;;) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            return static_cast<int>(message.wParam);
+        if (got == -1)
+            return exitStatus(ExitCode::RuntimeError);
+        // Keyboard navigation (Tab, Shift+Tab) in the window is the dialog manager's.
+        if (::IsWindow(window()) && ::IsDialogMessageW(window(), &message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
 }
 
 HWND Form1::control(std::string_view name) const
@@ -60,21 +206,22 @@ HWND Form1::control(std::string_view name) const
     return found == controls_.end() ? nullptr : found->second;
 }
 
-void Form1::Command1_Click()
+std::optional<int> Form1::exitCode() const
 {
-    try {
-        underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); },
-                           [this](std::exception_ptr error) { reportFailure(dialogs_, dialogOwner(), error); });
-    } catch (const ProgramEnd& ending) {
-        end(ending.exitCode);
-    }
+    if (!exitCode_)
+        return std::nullopt;
+    return exitStatus(*exitCode_);
 }
+
+void Form1::Command1_Click() { underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox()); }
 
 void Form1::Unload() { link_.Release(); }
 
-void Form1::end(int exitCode) noexcept
+// The first reason given is the one the program ends with.
+void Form1::end(ExitCode exitCode) noexcept
 {
-    pendingExitCode_ = exitCode;
+    if (!exitCode_)
+        exitCode_ = exitCode;
     if (window_)
         ::DestroyWindow(window_.get());
 }
@@ -82,12 +229,14 @@ void Form1::end(int exitCode) noexcept
 // A message before the window is on screen has no owner to disable.
 HWND Form1::dialogOwner() const { return ::IsWindowVisible(window()) ? window() : nullptr; }
 
-void Form1::showInformation(std::string_view text)
+ErrorBox Form1::errorBox()
 {
-    dialogs_.information(dialogOwner(), toUtf16(kApplicationTitle), toUtf16(text));
+    return [this](const std::string& text) { showError(dialogs_, dialogOwner(), text); };
 }
 
-void Form1::endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void Form1::showInformation(std::string_view text) { win32::showInformation(dialogs_, dialogOwner(), text); }
+
+void Form1::endProgram(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 
 exchange::TextField& Form1::field(std::string_view name)
 {
@@ -95,6 +244,142 @@ exchange::TextField& Form1::field(std::string_view name)
     if (found == fields_.end())
         throw std::logic_error("no text box named " + std::string(name));
     return found->second;
+}
+
+// The window's side: one small function per message ----------------------------
+
+LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->window_.reset(window);
+    }
+    Form1* form = boundForm(window);
+    if (!form)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    // No exception may unwind through the system's frames: here an event's
+    // end, or an error no handler reported, ends the window.
+    try {
+        return form->handleMessage(message, wParam, lParam);
+    } catch (const ProgramEnd& ending) {
+        form->end(ending.exitCode);
+    } catch (...) {
+        form->end(reportFailure(std::current_exception(), form->errorBox()));
+    }
+    return 0;
+}
+
+LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND self = window();  // gone from window_ once WM_NCDESTROY is handled
+    switch (message) {
+    case WM_CREATE: return OnCreate() ? 0 : -1;
+    case WM_COMMAND: OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)); return 0;
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
+    case WM_SETFOCUS: OnSetFocus(); return 0;
+    case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_NCDESTROY: OnNcDestroy(); break;
+    }
+    return ::DefWindowProcW(self, message, wParam, lParam);
+}
+
+bool Form1::OnCreate()
+{
+    try {
+        createControls();
+        applyDpi(::GetDpiForWindow(window()));
+        return true;
+    } catch (...) {
+        createError_ = std::current_exception();
+        return false;
+    }
+}
+
+void Form1::createControls()
+{
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    for (std::size_t index = 0; index < kControls.size(); ++index) {
+        const ControlSpec& entry = kControls[index];
+        const ChildWindowClass kind = childWindowClass(entry);
+        const HWND child = ::CreateWindowExW(kind.exStyle, kind.className, toUtf16(entry.caption).c_str(),
+                                             kind.style, 0, 0, 0, 0, window(),
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(index))),
+                                             instance, nullptr);
+        if (!child)
+            throwLastError("control " + std::string(entry.name) + " could not be created");
+        controls_.emplace(std::string(entry.name), child);
+        if (entry.kind == ControlKind::TextBox) {
+            ::SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
+            fields_.emplace(std::string(entry.name), EditField(child));
+        }
+    }
+}
+
+// Places the controls, the font and the window's size for a resolution.
+void Form1::applyDpi(UINT dpi)
+{
+    unique_hfont font = messageFont(dpi);
+    for (std::size_t index = 0; index < kControls.size(); ++index) {
+        const HWND child = ::GetDlgItem(window(), controlId(index));
+        const PixelRect place = pixelRect(kControls[index], static_cast<int>(dpi));
+        ::SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    font_ = std::move(font);
+    const SIZE size = windowSizeAt(dpi);
+    ::SetWindowPos(window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form1::OnCommand(int id, UINT notification)
+{
+    // Enter and Esc in a box arrive as IDOK and IDCANCEL, and so do nothing.
+    const ControlSpec* entry = entryOf(id);
+    if (entry && entry->kind == ControlKind::Button && notification == BN_CLICKED)
+        Command1_Click();
+}
+
+// A plain window, unlike a dialog, forgets which control had the focus when
+// it is deactivated; these two give it back on return.
+void Form1::OnActivate(UINT state)
+{
+    if (state != WA_INACTIVE)
+        return;
+    const HWND focus = ::GetFocus();
+    if (focus && ::IsChild(window(), focus))
+        lastFocus_ = focus;
+}
+
+void Form1::OnSetFocus() { ::SetFocus(lastFocus_ ? lastFocus_ : control(firstFocus().name)); }
+
+void Form1::OnDpiChanged(UINT dpi, const RECT& suggested)
+{
+    ::SetWindowPos(window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    applyDpi(dpi);
+}
+
+void Form1::OnClose()
+{
+    Unload();
+    end(ExitCode::Closed);
+}
+
+void Form1::OnDestroy()
+{
+    // Destroyed with no reason given (by the system, say): a plain close.
+    if (!exitCode_)
+        exitCode_ = ExitCode::Closed;
+    ::PostQuitMessage(exitStatus(*exitCode_));
+}
+
+void Form1::OnNcDestroy()
+{
+    ::SetWindowLongPtrW(window(), GWLP_USERDATA, 0);
+    window_.release();
 }
 
 }  // namespace app::win32

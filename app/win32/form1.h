@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "app/failure_report.h"
 #include "app/win32/dialogs.h"
-#include "app/win32/edit_field.h"
 #include "app/win32/unique_handle.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
@@ -18,9 +16,26 @@
 
 namespace app::win32 {
 
-// The one window, created hidden. Load fills it; show puts it on screen.
-// Closing it, or an error in an event, destroys it and posts the exit code
-// as the message loop's WM_QUIT.
+// Makes the process per-monitor DPI aware (version 2 where the system has
+// it). Call before the first window is created.
+void becomeDpiAware();
+
+// A single-line EDIT control as the exchange sees it.
+class EditField : public exchange::TextField {
+public:
+    explicit EditField(HWND edit) : edit_(edit) {}
+
+    std::string text() const override;
+    void setText(std::string_view text) override;
+
+private:
+    HWND edit_;
+};
+
+// The one window, created hidden. Load fills it; show puts it on screen and
+// run handles its messages until the program ends. Every end after Load
+// goes through end(): it destroys the window, and the exit code becomes the
+// message loop's WM_QUIT.
 class Form1 : private runtime_link::Host, private exchange::TextFields {
 public:
     Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format);
@@ -32,12 +47,14 @@ public:
     // program must end instead of showing the window.
     void Load();
     void show(int showCommand);
+    // Runs the thread's messages until the window has ended; the exit code.
+    int run();
 
     HWND window() const { return window_.get(); }
     // The control of a name from the table ("Text1"), or null.
     HWND control(std::string_view name) const;
-    // Set once the window has been destroyed: the code the program ends with.
-    std::optional<int> exitCode() const { return exitCode_; }
+    // Set once the window has ended: the code the program ends with.
+    std::optional<int> exitCode() const;
     runtime_link::RuntimeLink& link() { return link_; }
 
 private:
@@ -57,11 +74,12 @@ private:
     void applyDpi(UINT dpi);
     void Command1_Click();
     void Unload();
-    void end(int exitCode) noexcept;
+    void end(ExitCode exitCode) noexcept;
     HWND dialogOwner() const;
+    ErrorBox errorBox();
 
     void showInformation(std::string_view text) override;
-    [[noreturn]] void endProgram(int exitCode) override;
+    [[noreturn]] void endProgram(ExitCode exitCode) override;
     exchange::TextField& field(std::string_view name) override;
 
     Dialogs& dialogs_;
@@ -70,8 +88,7 @@ private:
     std::map<std::string, HWND, std::less<>> controls_;
     std::map<std::string, EditField, std::less<>> fields_;
     HWND lastFocus_ = nullptr;
-    std::optional<int> exitCode_;
-    int pendingExitCode_ = 0;
+    std::optional<ExitCode> exitCode_;
     std::exception_ptr createError_;
     // Declared before the window, so the controls are gone before their font.
     unique_hfont font_;

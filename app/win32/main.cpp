@@ -3,10 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win32/dialogs.h"
-#include "app/win32/dpi.h"
-#include "app/win32/failure_box.h"
 #include "app/win32/form1.h"
-#include "app/win32/message_loop.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"
 
@@ -24,11 +21,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         app::win32::Form1 form(lookup, dialogs, automation::userNumberFormat());
         form.Load();
         form.show(showCommand);
-        return app::win32::runMessageLoop(form.window());
+        return form.run();
     } catch (const app::ProgramEnd& end) {
-        return end.exitCode;
+        return exitStatus(end.exitCode);
     } catch (...) {
-        app::win32::reportFailure(dialogs, nullptr, std::current_exception());
-        return 2;
+        const auto showError = [&dialogs](const std::string& text) { app::win32::showError(dialogs, nullptr, text); };
+        return exitStatus(app::reportFailure(std::current_exception(), showError));
     }
 }

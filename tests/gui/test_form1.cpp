@@ -39,7 +39,7 @@ struct Fixture {
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {
-            return end.exitCode;
+            return exitStatus(end.exitCode);
         }
         return -1;
     }

@@ -22,7 +22,7 @@ struct Ended {
 class RecordingHost : public runtime_link::Host {
 public:
     void showInformation(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-    [[noreturn]] void endProgram(int exitCode) override { throw Ended{exitCode}; }
+    [[noreturn]] void endProgram(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
     QStringList messages;
 };
 

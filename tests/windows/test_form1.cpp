@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "app/form_layout.h"
-#include "app/win32/control_geometry.h"
 #include "app/win32/dialogs.h"
-#include "app/win32/dpi.h"
 #include "app/win32/form1.h"
 #include "automation/com/text.h"
 #include "automation/error.h"
@@ -20,7 +18,7 @@
 #include "tests/windows/harness.h"
 
 using app::win32::Form1;
-using app::win32::PixelRect;
+using app::PixelRect;
 using automation::Argument;
 using automation::Variant;
 using automation::com::toUtf8;
@@ -54,7 +52,7 @@ struct GeometryRow {
 
 void controlPlacedAtDpi(const GeometryRow& row)
 {
-    checkEqual(shownRect(app::win32::pixelRect(entry(row.control), row.dpi)), shownRect(row.expected), "rect");
+    checkEqual(shownRect(app::pixelRect(entry(row.control), static_cast<int>(row.dpi))), shownRect(row.expected), "rect");
 }
 
 struct ClientRow {
@@ -66,9 +64,9 @@ struct ClientRow {
 
 void clientAreaAtDpi(const ClientRow& row)
 {
-    const SIZE size = app::win32::clientSize(row.dpi);
-    checkEqual(size.cx, row.width, "width");
-    checkEqual(size.cy, row.height, "height");
+    const app::PixelSize size = app::clientSize(static_cast<int>(row.dpi));
+    checkEqual(size.width, row.width, "width");
+    checkEqual(size.height, row.height, "height");
 }
 
 // The window ---------------------------------------------------------------
@@ -104,7 +102,7 @@ struct Fixture {
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {
-            return end.exitCode;
+            return exitStatus(end.exitCode);
         }
         return -1;
     }
@@ -156,9 +154,9 @@ void checkClientArea(Fixture& f, UINT dpi)
 {
     RECT client{};
     ::GetClientRect(f.form.window(), &client);
-    const SIZE expected = app::win32::clientSize(dpi);
-    checkEqual(client.right, expected.cx, "client width at " + std::to_string(dpi));
-    checkEqual(client.bottom, expected.cy, "client height at " + std::to_string(dpi));
+    const app::PixelSize expected = app::clientSize(static_cast<int>(dpi));
+    checkEqual(client.right, expected.width, "client width at " + std::to_string(dpi));
+    checkEqual(client.bottom, expected.height, "client height at " + std::to_string(dpi));
 }
 
 // Every control is where the table puts it at a resolution.
@@ -166,7 +164,7 @@ void checkControls(Fixture& f, UINT dpi)
 {
     for (const app::ControlSpec& control : app::kControls)
         checkEqual(shownRect(placeInClient(f.control(control.name.data()))),
-                   shownRect(app::win32::pixelRect(control, dpi)), std::string(control.name));
+                   shownRect(app::pixelRect(control, static_cast<int>(dpi))), std::string(control.name));
 }
 
 struct ControlRow {
