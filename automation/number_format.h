@@ -11,7 +11,4 @@ struct NumberFormat {
     std::string groupSeparator = ",";
 };
 
-// The format of the user's regional settings, read once by the platform layer.
-NumberFormat userNumberFormat();
-
 }  // namespace automation

@@ -4,13 +4,14 @@
 #include "app/qt/form1.h"
 #include "app/qt/shown_report.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "platform/user_number_format.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     automation::dbus::DBusObjectLookup lookup;
     app::MessageBoxDialogs dialogs;
-    app::Form1 form(lookup, dialogs, automation::userNumberFormat());
+    app::Form1 form(lookup, dialogs, platform::userNumberFormat());
     try {
         form.Load();
     } catch (const app::ProgramEnd& end) {

@@ -6,6 +6,7 @@
 #include "app/win32/form1.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"
+#include "platform/user_number_format.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
@@ -18,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         // First, so that every COM object is released before the apartment ends.
         automation::com::Apartment apartment;
         automation::com::ComObjectLookup lookup;
-        app::win32::Form1 form(lookup, dialogs, automation::userNumberFormat());
+        app::win32::Form1 form(lookup, dialogs, platform::userNumberFormat());
         form.Load();
         form.show(showCommand);
         return form.run();

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "automation/number_format.h"
+#include "platform/user_number_format.h"
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const automation::NumberFormat format = automation::userNumberFormat();
+    const automation::NumberFormat format = platform::userNumberFormat();
     std::printf("[%s][%s]\n", format.decimalSeparator.c_str(), format.groupSeparator.c_str());
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "automation/com/com_error.h"
 #include "automation/com/com_variant.h"
 #include "automation/com/text.h"
+#include "platform/user_number_format.h"
 #include "automation/convert.h"
 #include "automation/error.h"
 #include "automation/number_text.h"
@@ -247,7 +248,7 @@ bool isSign(char c) { return c == '+' || c == '-'; }
 
 std::optional<automation::DecimalText> exactValue(const Difference& d)
 {
-    return automation::parseNumberText(trimmedText(d), automation::userNumberFormat());
+    return automation::parseNumberText(trimmedText(d), platform::userNumberFormat());
 }
 
 bool isNaN(const Difference& d)
@@ -260,7 +261,7 @@ bool isNaN(const Difference& d)
 // separator or in the exponent.
 bool groupsOutsideTheWholePart(const Difference& d)
 {
-    const automation::NumberFormat format = automation::userNumberFormat();
+    const automation::NumberFormat format = platform::userNumberFormat();
     const std::string_view text = trimmedText(d);
     const auto group = text.rfind(format.groupSeparator);
     const auto fractionOrExponent = std::min(text.find(format.decimalSeparator), text.find_first_of("eE"));
@@ -281,7 +282,7 @@ bool fractionBelowOneTenth(const Difference& d)
 
 bool exponentFormKeepsThePoint(const Difference& d)
 {
-    const std::string& separator = automation::userNumberFormat().decimalSeparator;
+    const std::string& separator = platform::userNumberFormat().decimalSeparator;
     std::string ours = d.ours;
     if (const auto at = ours.find(separator); at != std::string::npos && ours.find('E') != std::string::npos)
         ours.replace(at, separator.size(), ".");
@@ -371,7 +372,7 @@ std::map<const Accepted*, std::pair<int, std::string>> seen;
 
 void compare(const std::vector<Input>& inputs, Target target)
 {
-    const automation::NumberFormat format = automation::userNumberFormat();
+    const automation::NumberFormat format = platform::userNumberFormat();
     std::string unexplained;
     int unexplainedCount = 0;
     for (const Input& input : inputs) {
@@ -394,7 +395,7 @@ void compare(const std::vector<Input>& inputs, Target target)
 
 std::vector<wintest::Case> cases()
 {
-    const automation::NumberFormat format = automation::userNumberFormat();
+    const automation::NumberFormat format = platform::userNumberFormat();
     static const std::vector<Input> table = tableInputs(format);
     static const std::vector<Input> generated = generatedInputs(format);
     std::vector<wintest::Case> all;
@@ -408,7 +409,7 @@ std::vector<wintest::Case> cases()
 
 void printAccepted()
 {
-    const automation::NumberFormat format = automation::userNumberFormat();
+    const automation::NumberFormat format = platform::userNumberFormat();
     std::printf("user locale: decimal separator %s, group separator %s\n", escaped(format.decimalSeparator).c_str(),
                 escaped(format.groupSeparator).c_str());
     for (const auto& [accepted, entry] : seen)

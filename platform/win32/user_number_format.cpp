@@ -3,9 +3,9 @@
 #include <string>
 
 #include "automation/com/text.h"
-#include "automation/number_format.h"
+#include "platform/user_number_format.h"
 
-namespace automation {
+namespace platform {
 namespace {
 
 std::string localeText(LCTYPE item, const char* fallback)
@@ -14,15 +14,15 @@ std::string localeText(LCTYPE item, const char* fallback)
     const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, buffer, static_cast<int>(std::size(buffer)));
     if (length <= 0)
         return fallback;
-    return com::toUtf8({buffer, static_cast<std::size_t>(length - 1)});
+    return automation::com::toUtf8({buffer, static_cast<std::size_t>(length - 1)});
 }
 
 }  // namespace
 
 // The user's default locale, as Control Panel's Region settings set it.
-NumberFormat userNumberFormat()
+automation::NumberFormat userNumberFormat()
 {
-    return NumberFormat{localeText(LOCALE_SDECIMAL, "."), localeText(LOCALE_STHOUSAND, ",")};
+    return automation::NumberFormat{localeText(LOCALE_SDECIMAL, "."), localeText(LOCALE_STHOUSAND, ",")};
 }
 
-}  // namespace automation
+}  // namespace platform
