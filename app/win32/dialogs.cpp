@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/form_layout.h"
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace app::win32 {
 namespace {
 
-using automation::com::toUtf16;
+using platform::win32::toUtf16;
 
 void show(HWND owner, std::wstring_view caption, std::wstring_view text, UINT icon)
 {

@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "app/form_layout.h"
-#include "automation/com/text.h"
 #include "exchange/variable_exchange.h"
+#include "platform/win32/text.h"
 
 namespace app::win32 {
 
-using automation::com::toUtf16;
-using automation::com::toUtf8;
+using platform::win32::toUtf16;
+using platform::win32::toUtf8;
 
 namespace {
 

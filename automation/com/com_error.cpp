@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace automation::com {
+
+using platform::win32::toUtf8;
+
 namespace {
 
 // The numbers that also have a description of their own; 0 for the rest.

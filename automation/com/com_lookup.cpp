@@ -6,9 +6,12 @@
 #include "automation/com/com_error.h"
 #include "automation/com/com_object.h"
 #include "automation/com/com_ptr.h"
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace automation::com {
+
+using platform::win32::toUtf16;
+
 namespace {
 
 void check(HRESULT result)

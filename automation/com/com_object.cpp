@@ -5,9 +5,12 @@
 #include "automation/com/com_error.h"
 #include "automation/com/com_variant.h"
 #include "automation/com/excep_info.h"
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace automation::com {
+
+using platform::win32::toUtf16;
+
 
 DISPID ComObject::dispatchIdOf(std::string_view member) const
 {

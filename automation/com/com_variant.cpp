@@ -6,10 +6,14 @@
 
 #include "automation/com/com_object.h"
 #include "automation/com/com_ptr.h"
-#include "automation/com/text.h"
 #include "automation/error.h"
+#include "platform/win32/text.h"
 
 namespace automation::com {
+
+using platform::win32::toUtf16;
+using platform::win32::toUtf8;
+
 namespace {
 
 template <class... Fs>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "automation/com/text.h"
 #include "platform/user_number_format.h"
+#include "platform/win32/text.h"
 
 namespace platform {
 namespace {
@@ -14,7 +14,7 @@ std::string localeText(LCTYPE item, const char* fallback)
     const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, buffer, static_cast<int>(std::size(buffer)));
     if (length <= 0)
         return fallback;
-    return automation::com::toUtf8({buffer, static_cast<std::size_t>(length - 1)});
+    return platform::win32::toUtf8({buffer, static_cast<std::size_t>(length - 1)});
 }
 
 }  // namespace

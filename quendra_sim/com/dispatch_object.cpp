@@ -5,14 +5,14 @@
 #include <string>
 
 #include "automation/com/com_variant.h"
-#include "automation/com/text.h"
 #include "automation/com/unique_variant.h"
+#include "platform/win32/text.h"
 #include "quendra_sim/runtime.h"
 
 namespace sim::com {
 namespace {
 
-std::string utf8(const wchar_t* text) { return automation::com::toUtf8(text ? text : L""); }
+std::string utf8(const wchar_t* text) { return platform::win32::toUtf8(text ? text : L""); }
 
 // Every call's argument types go to stderr, so that a test can see how a
 // client passed them (VT_I2|VT_BYREF, say); stdout keeps the same lines as

@@ -15,7 +15,7 @@
 
 #include "automation/com/apartment.h"
 #include "automation/com/com_ptr.h"
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 #include "quendra_sim/com/active_object.h"
 #include "quendra_sim/com/document_object.h"
 #include "quendra_sim/com/name_uuid.h"
@@ -43,7 +43,7 @@ std::vector<std::string> arguments()
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
     for (int i = 1; wide && i < count; ++i)
-        args.push_back(automation::com::toUtf8(wide[i]));
+        args.push_back(platform::win32::toUtf8(wide[i]));
     LocalFree(wide);
     return args;
 }
@@ -60,7 +60,7 @@ void pumpMessages()
 int serve(const sim::Options& options)
 {
     automation::com::Apartment apartment;
-    if (sim::com::hasRunningObject(automation::com::toUtf16(options.classId).c_str()))
+    if (sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const sim::com::ProgIdRegistration registration(options.classId);
     sim::Runtime runtime(options, sim::printLine);

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 #include "quendra_sim/com/name_uuid.h"
 
 namespace sim::com {
@@ -42,15 +42,15 @@ bool writeClsid(HKEY root, const std::wstring& progIdKey, const std::wstring& cl
 }  // namespace
 
 ProgIdRegistration::ProgIdRegistration(std::string_view classId)
-    : key_(L"Software\\Classes\\" + automation::com::toUtf16(classId)), clsid_(classIdUuid(classId))
+    : key_(L"Software\\Classes\\" + platform::win32::toUtf16(classId)), clsid_(classIdUuid(classId))
 {
     CLSID registered{};
-    if (SUCCEEDED(CLSIDFromProgID(automation::com::toUtf16(classId).c_str(), &registered)) &&
+    if (SUCCEEDED(CLSIDFromProgID(platform::win32::toUtf16(classId).c_str(), &registered)) &&
         !IsEqualCLSID(registered, clsid_)) {
         clsid_ = registered;
         return;
     }
-    const std::wstring text = automation::com::toUtf16(guidText(clsid_));
+    const std::wstring text = platform::win32::toUtf16(guidText(clsid_));
     wroteUser_ = writeClsid(HKEY_CURRENT_USER, key_, text);
     wroteMachine_ = writeClsid(HKEY_LOCAL_MACHINE, key_, text);
     if (!wroteUser_ && !wroteMachine_)

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "automation/com/text.h"
 #include "automation/com/unique_bstr.h"
 #include "automation/com/unique_variant.h"
 #include "automation/dbus/contract.h"
+#include "platform/win32/text.h"
 #include "quendra_sim/com/value_variant.h"
 #include "quendra_sim/runtime.h"
 
@@ -34,7 +34,7 @@ SCODE scodeOf(const std::string& errorName)
 
 BSTR allocated(const std::string& text)
 {
-    const std::wstring wide = automation::com::toUtf16(text);
+    const std::wstring wide = platform::win32::toUtf16(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
@@ -63,7 +63,7 @@ HRESULT convert(const VARIANT& argument, VARTYPE type, unique_variant& out)
 std::string textOf(const unique_variant& text)
 {
     const BSTR bstr = V_BSTR(text.get());
-    return automation::com::toUtf8({bstr, SysStringLen(bstr)});
+    return platform::win32::toUtf8({bstr, SysStringLen(bstr)});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace sim::com {
 namespace {
@@ -44,7 +44,7 @@ bool registerWindowClass()
 
 HWND createWindow(std::string_view title, HWND parent)
 {
-    return CreateWindowExW(0, kWindowClass, automation::com::toUtf16(title).c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
+    return CreateWindowExW(0, kWindowClass, platform::win32::toUtf16(title).c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 

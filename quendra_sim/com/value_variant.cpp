@@ -3,8 +3,8 @@
 #include <new>
 #include <type_traits>
 
-#include "automation/com/text.h"
 #include "automation/com/unique_bstr.h"
+#include "platform/win32/text.h"
 
 namespace sim::com {
 namespace {
@@ -13,7 +13,7 @@ using automation::com::unique_variant;
 
 BSTR allocated(const std::string& text)
 {
-    const std::wstring wide = automation::com::toUtf16(text);
+    const std::wstring wide = platform::win32::toUtf16(text);
     BSTR bstr = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     if (!bstr)
         throw std::bad_alloc();

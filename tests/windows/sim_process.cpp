@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 namespace wintest {
 namespace {
@@ -76,7 +76,7 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::str
 {
     std::wstring line = quoted(program);
     for (const std::string& arg : args)
-        line += L' ' + quoted(automation::com::toUtf16(arg));
+        line += L' ' + quoted(platform::win32::toUtf16(arg));
     return line;
 }
 

@@ -13,8 +13,8 @@
 #include "automation/com/com_object.h"
 #include "automation/com/com_variant.h"
 #include "automation/com/excep_info.h"
-#include "automation/com/text.h"
 #include "automation/com/unique_bstr.h"
+#include "platform/win32/text.h"
 #include "quendra_sim/com/document_object.h"
 #include "quendra_sim/com/name_uuid.h"
 #include "quendra_sim/runtime.h"
@@ -289,8 +289,8 @@ struct TextRow {
 
 void textCrossesTheBoundary(const TextRow& row)
 {
-    checkEqual(automation::com::toUtf16(row.utf8) == row.utf16, true, "to UTF-16");
-    checkEqual(automation::com::toUtf8(row.utf16), row.utf8, "to UTF-8");
+    checkEqual(platform::win32::toUtf16(row.utf8) == row.utf16, true, "to UTF-16");
+    checkEqual(platform::win32::toUtf8(row.utf16), row.utf8, "to UTF-8");
 }
 
 std::vector<wintest::Case> cases()

@@ -16,11 +16,11 @@
 #include "automation/com/apartment.h"
 #include "automation/com/com_error.h"
 #include "automation/com/com_variant.h"
-#include "automation/com/text.h"
-#include "platform/user_number_format.h"
 #include "automation/convert.h"
 #include "automation/error.h"
 #include "automation/number_text.h"
+#include "platform/user_number_format.h"
+#include "platform/win32/text.h"
 #include "tests/windows/harness.h"
 
 using automation::Variant;
@@ -59,7 +59,7 @@ const std::string& currencySymbol()
     static const std::string symbol = [] {
         wchar_t buffer[16];
         const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SCURRENCY, buffer, 16);
-        return length > 1 ? automation::com::toUtf8({buffer, static_cast<std::size_t>(length - 1)}) : "$";
+        return length > 1 ? platform::win32::toUtf8({buffer, static_cast<std::size_t>(length - 1)}) : "$";
     }();
     return symbol;
 }
@@ -88,7 +88,7 @@ std::string platform(const Variant& value, Target target)
     if (type == VT_BOOL)
         return V_BOOL(out.get()) != VARIANT_FALSE ? "= True" : "= False";
     const BSTR text = V_BSTR(out.get());
-    return "= " + automation::com::toUtf8({text, SysStringLen(text)});
+    return "= " + platform::win32::toUtf8({text, SysStringLen(text)});
 }
 
 // ---------------------------------------------------------------- inputs

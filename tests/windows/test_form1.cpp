@@ -11,17 +11,17 @@
 #include "app/form_layout.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/form1.h"
-#include "automation/com/text.h"
 #include "automation/error.h"
-#include "tests/support/memory_runtime.h"
+#include "platform/win32/text.h"
 #include "runtime_link/contract.h"
+#include "tests/support/memory_runtime.h"
 #include "tests/windows/harness.h"
 
 using app::win32::Form1;
 using app::PixelRect;
 using automation::Argument;
 using automation::Variant;
-using automation::com::toUtf8;
+using platform::win32::toUtf8;
 using wintest::check;
 using wintest::checkEqual;
 

@@ -1,11 +1,11 @@
-#include "automation/com/text.h"
+#include "platform/win32/text.h"
 
 #include <windows.h>
 
 #include <limits>
 #include <new>
 
-namespace automation::com {
+namespace platform::win32 {
 namespace {
 
 int checkedSize(std::size_t size)
@@ -39,4 +39,4 @@ std::string toUtf8(std::wstring_view text)
     return narrow;
 }
 
-}  // namespace automation::com
+}  // namespace platform::win32
