@@ -9,12 +9,15 @@
 
 #include "app/failure_report.h"
 #include "app/win32/dialogs.h"
-#include "app/win32/unique_handle.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
+#include "platform/win32/unique_any.h"
 #include "runtime_link/runtime_link.h"
 
 namespace app::win32 {
+
+using platform::win32::unique_hfont;
+using platform::win32::unique_hwnd;
 
 // Makes the process per-monitor DPI aware (version 2 where the system has
 // it). Call before the first window is created.

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/win32/unique_any.h"
+
 namespace sim::com {
 namespace {
 
@@ -16,25 +18,14 @@ using Sha1 = std::array<unsigned char, 20>;
 constexpr std::array<unsigned char, 16> kNamespace = {0xaa, 0x75, 0xc5, 0x68, 0xd1, 0x24, 0x48, 0x12,
                                                       0xa8, 0xd1, 0x6e, 0xa7, 0x25, 0x13, 0xc1, 0x55};
 
-class HashAlgorithm {
-public:
-    HashAlgorithm()
-    {
-        if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle_, BCRYPT_SHA1_ALGORITHM, nullptr, 0)))
-            throw std::runtime_error("SHA-1 is not available");
-    }
-    HashAlgorithm(const HashAlgorithm&) = delete;
-    HashAlgorithm& operator=(const HashAlgorithm&) = delete;
-    ~HashAlgorithm() { BCryptCloseAlgorithmProvider(handle_, 0); }
-    BCRYPT_ALG_HANDLE get() const { return handle_; }
-
-private:
-    BCRYPT_ALG_HANDLE handle_ = nullptr;
-};
+void closeAlgorithm(BCRYPT_ALG_HANDLE algorithm) noexcept { BCryptCloseAlgorithmProvider(algorithm, 0); }
+using unique_algorithm = platform::win32::unique_any<BCRYPT_ALG_HANDLE, closeAlgorithm>;
 
 Sha1 sha1(std::vector<unsigned char> input)
 {
-    HashAlgorithm algorithm;
+    unique_algorithm algorithm;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_SHA1_ALGORITHM, nullptr, 0)))
+        throw std::runtime_error("SHA-1 is not available");
     Sha1 digest{};
     if (!BCRYPT_SUCCESS(BCryptHash(algorithm.get(), nullptr, 0, input.data(), static_cast<ULONG>(input.size()),
                                    digest.data(), static_cast<ULONG>(digest.size()))))

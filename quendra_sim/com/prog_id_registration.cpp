@@ -6,27 +6,13 @@
 #include <stdexcept>
 
 #include "platform/win32/text.h"
+#include "platform/win32/unique_any.h"
 #include "quendra_sim/com/name_uuid.h"
 
 namespace sim::com {
 namespace {
 
-class unique_hkey {
-public:
-    unique_hkey() = default;
-    unique_hkey(const unique_hkey&) = delete;
-    unique_hkey& operator=(const unique_hkey&) = delete;
-    ~unique_hkey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* put() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+using platform::win32::unique_hkey;
 
 bool writeClsid(HKEY root, const std::wstring& progIdKey, const std::wstring& clsid)
 {

@@ -1,14 +1,14 @@
 #pragma once
 
-// Owners for the window-manager handles the program creates, in the manner
-// of WIL's unique_any: one owner per handle, closed on destruction, movable
-// and never copied.
+// Owners for the handles the program gets from the system, in the manner of
+// WIL's unique_any: one owner per handle, closed on destruction, movable and
+// never copied. Every owner is an alias of the one template.
 
 #include <windows.h>
 
 #include <utility>
 
-namespace app::win32 {
+namespace platform::win32 {
 
 template <typename Handle, auto close>
 class unique_any {
@@ -34,6 +34,12 @@ public:
             close(handle_);
         handle_ = handle;
     }
+    // Closes the old handle, then lends the slot to a call that fills it.
+    Handle* put() noexcept
+    {
+        reset();
+        return &handle_;
+    }
     // Gives the handle up without closing it (say, a window already destroyed).
     Handle release() noexcept { return std::exchange(handle_, nullptr); }
 
@@ -43,8 +49,10 @@ private:
 
 inline void destroyWindow(HWND window) noexcept { ::DestroyWindow(window); }
 inline void deleteFont(HFONT font) noexcept { ::DeleteObject(font); }
+inline void closeKey(HKEY key) noexcept { ::RegCloseKey(key); }
 
 using unique_hwnd = unique_any<HWND, destroyWindow>;
 using unique_hfont = unique_any<HFONT, deleteFont>;
+using unique_hkey = unique_any<HKEY, closeKey>;
 
-}  // namespace app::win32
+}  // namespace platform::win32
