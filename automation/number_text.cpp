@@ -9,9 +9,24 @@ namespace {
 // that "1e999999999999999999" still reads as an enormous number.
 constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
 
-bool isBlank(char c)
+// A no-break space counts as a blank on either side of a number, as a plain
+// one does: text copied from a document or a locale's own output carries them.
+constexpr std::string_view kBlanks[] = {" ", "\t", "\n", "\r", "\v", "\f", "\u00a0", "\u202f"};
+
+std::size_t leadingBlank(std::string_view text)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    for (std::string_view blank : kBlanks)
+        if (text.starts_with(blank))
+            return blank.size();
+    return 0;
+}
+
+std::size_t trailingBlank(std::string_view text)
+{
+    for (std::string_view blank : kBlanks)
+        if (text.ends_with(blank))
+            return blank.size();
+    return 0;
 }
 
 bool isDigit(std::string_view rest)
@@ -63,14 +78,37 @@ bool takeGroupSeparator(std::string_view& rest, const NumberFormat& format)
     return take(rest, format.groupSeparator) || (spaceGroups(format) && take(rest, " "));
 }
 
-// Group separators may follow any digit before the decimal separator; their
-// spacing is not checked, so "1,2" reads as 12 where "," groups digits.
-void readIntegerPart(std::string_view& rest, const NumberFormat& format, std::string& digits)
+std::size_t takeDigits(std::string_view& rest, std::string& digits)
 {
-    while (takeDigit(rest, digits)
-           || (!digits.empty() && !startsWith(rest, format.decimalSeparator)
-               && takeGroupSeparator(rest, format))) {
-    }
+    std::size_t count = 0;
+    while (takeDigit(rest, digits))
+        ++count;
+    return count;
+}
+
+bool takeGroupSeparatorBeforeDigits(std::string_view& rest, const NumberFormat& format)
+{
+    return !startsWith(rest, format.decimalSeparator) && takeGroupSeparator(rest, format);
+}
+
+// The whole part, with its digits grouped by threes or not at all. A group
+// separator anywhere else is most often a decimal separator of another
+// locale ("3.75" under de_DE, "3,75" under en_US); reading it as grouping
+// would make the number a hundred or a thousand times too large, so such a
+// text is no number. A grouped number starts with one to three digits, not
+// with a zero, and every separator has exactly three digits after it.
+bool readIntegerPart(std::string_view& rest, const NumberFormat& format, std::string& digits)
+{
+    const std::size_t leading = takeDigits(rest, digits);
+    if (leading == 0 || !takeGroupSeparatorBeforeDigits(rest, format))
+        return true;
+    if (leading > 3 || digits.front() == '0')
+        return false;
+    do {
+        if (takeDigits(rest, digits) != 3)
+            return false;
+    } while (takeGroupSeparatorBeforeDigits(rest, format));
+    return true;
 }
 
 // Zero when there is no exponent; nothing when an "e" has no digits.
@@ -101,10 +139,10 @@ DecimalText normalised(bool negative, const std::string& digits, std::int64_t po
 
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    while (const std::size_t size = leadingBlank(text))
+        text.remove_prefix(size);
+    while (const std::size_t size = trailingBlank(text))
+        text.remove_suffix(size);
     return text;
 }
 
@@ -113,7 +151,8 @@ std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFo
     std::string_view rest = trimBlanks(text);
     const bool negative = takeMinus(rest);
     std::string digits;
-    readIntegerPart(rest, format, digits);
+    if (!readIntegerPart(rest, format, digits))
+        return std::nullopt;
     const auto integerDigits = static_cast<std::int64_t>(digits.size());
     if (take(rest, format.decimalSeparator))
         while (takeDigit(rest, digits)) {

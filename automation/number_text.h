@@ -22,10 +22,12 @@ struct DecimalText {
 };
 
 // Reads a number as a user writes it: blanks around, a sign, the regional
-// separators, an exponent. Gives nothing when the text is not a number.
+// separators (digits grouped by threes), an exponent. Gives nothing when the text is not a number.
 std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFormat& format);
 
-// The text without the blanks (spaces, tabs, line breaks) around it.
+// The text without the blanks around it: space, tab, line feed, carriage
+// return, vertical tab, form feed, no-break space (U+00A0) and narrow
+// no-break space (U+202F), in any number and mix.
 std::string_view trimBlanks(std::string_view text);
 
 }  // namespace automation

@@ -18,7 +18,7 @@
 namespace {
 
 const automation::NumberFormat kFormats[] = {{".", ","}, {",", "."}};
-const char* const kBlanks[][2] = {{" ", " "}, {"\t \n", "\r\v\f "}};
+const char* const kBlanks[][2] = {{" ", " "}, {"\t \n", "\r\v\f "}, {"\u00a0", "\u202f \u00a0"}};
 
 [[noreturn]] void broken(const char* property, const std::string& text, const automation::NumberFormat& format)
 {

@@ -95,6 +95,9 @@ private slots:
     void mismatchWritesNothing();
     void failedWriteStopsPartWay();
     void unEditedBoxesWriteBack();
+    void misplacedGroupingReadChangesNoBox_data();
+    void misplacedGroupingReadChangesNoBox();
+    void misplacedGroupingReadBackWritesNothing();
 };
 
 void TestExchange::readAllShowsTheValues_data()
@@ -203,6 +206,46 @@ void TestExchange::unEditedBoxesWriteBack()
     exchange::WriteAll(panel.link, boxes, panel.format);
     QCOMPARE(held(), (QStringList{"12", "-5", "4", "7"}));
     QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "007"}));
+}
+
+// A text value of an integer row whose group separator stands where another
+// locale's decimal separator would: the platform reads "3,75" as 375.
+void TestExchange::misplacedGroupingReadChangesNoBox_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("german");
+    QTest::newRow("en_US 3,75") << QStringList{"text:3,75", "-5", "3.75", "abc"} << false;
+    QTest::newRow("de_DE 3.75") << QStringList{"12", "text:3.75", "3.75", "abc"} << true;
+}
+
+void TestExchange::misplacedGroupingReadChangesNoBox()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, german);
+    SimProcess sim(simArguments(values));
+    QVERIFY(sim.waitReady());
+    Panel panel(german ? kGerman : kEnglish);
+    Fields boxes;
+    QCOMPARE(errorNumberOf([&] { exchange::ReadAll(panel.link, boxes, panel.format); }), 13);
+    QCOMPARE(boxes.texts(), Fields().texts());
+}
+
+// A runtime text "3.75" in a German session is shown as it is; once the
+// operator edits another row and sets the values, it must not come back as
+// 375.
+void TestExchange::misplacedGroupingReadBackWritesNothing()
+{
+    SimProcess sim(simArguments({"12", "-5", "text:3.75", "7"}));
+    QVERIFY(sim.waitReady());
+    Panel panel(kGerman);
+    Fields boxes;
+    exchange::ReadAll(panel.link, boxes, panel.format);
+    QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "7"}));
+    boxes.field("Text1").setText("15");
+    const QStringList before = held();
+    QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), 13);
+    QCOMPARE(held(), before);
+    QCOMPARE(sim.count("call SetVariableValue"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestExchange)

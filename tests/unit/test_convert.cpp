@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "automation/convert.h"
 #include "automation/error.h"
@@ -33,6 +35,17 @@ public:
 };
 
 Variant text(std::string s) { return Variant{std::move(s)}; }
+
+// A text written with "." and "," in the region's own separators.
+std::string localised(std::string_view s, const Region& region)
+{
+    std::string out;
+    for (char c : s)
+        out += c == '.' ? region.format.decimalSeparator
+               : c == ',' ? region.format.groupSeparator
+                          : std::string(1, c);
+    return out;
+}
 Variant i16(int n) { return Variant{static_cast<std::int16_t>(n)}; }
 Variant i32(std::int32_t n) { return Variant{n}; }
 Variant i64(std::int64_t n) { return Variant{n}; }
@@ -173,14 +186,13 @@ void TestConvert::toInt16_data()
     R::okText(en, "007", 7);
     R::okText(en, "-0", 0);
     R::okText(en, "1,234", 1234);
-    R::okText(en, "1,2", 12);  // group spacing is not checked
     R::okText(en, "-1,234.5", -1234);
     R::okText(en, "1e2", 100);
     R::okText(en, "1E+2", 100);
     R::okText(en, "25e-1", 2);
     R::okText(en, "35e-1", 4);
     R::okText(en, "0.5e1", 5);
-    R::okText(en, "1,5e2", 1500);
+    R::okText(en, "1,234e-2", 12);
     R::okText(en, ".5", 0);
     R::okText(en, ".51", 1);
     R::okText(en, "5.", 5);
@@ -230,7 +242,6 @@ void TestConvert::toInt16_data()
     R::failsText(en, "&H10", errors::kTypeMismatch);
     R::failsText(en, "$5", errors::kTypeMismatch);
     R::failsText(en, "(5)", errors::kTypeMismatch);
-    R::okText(en, "3,75", 375);
 
     // Under de_DE "," is the decimal separator and "." groups digits.
     R::okText(de, "3,75", 4);
@@ -242,9 +253,6 @@ void TestConvert::toInt16_data()
     R::okText(de, "5,", 5);
     R::okText(de, "1,5e1", 15);
     R::okText(de, "2,5000000000000001", 3);
-    // "." only groups digits here, and group spacing is not checked, so this
-    // reads as 375: neither 4 nor a mismatch.
-    R::okText(de, "3.75", 375);
     R::failsText(de, "1,2.3", errors::kTypeMismatch);
     R::failsText(de, ".5", errors::kTypeMismatch);
 
@@ -259,6 +267,50 @@ void TestConvert::toInt16_data()
     R::okText(nbsp, "1\u00a0234", 1234);
     R::okText(ar, "3\u066b75", 4);
     R::okText(ar, "1\u066c234", 1234);
+
+    // A group separator has exactly three digits after it, then another
+    // separator, the decimal separator, the exponent or the end, and the
+    // digits before the first one can start a grouped number. Anything else
+    // is most likely another locale's decimal separator, and reading it as
+    // grouping would multiply the value by 100 or 1000. Written for en_US
+    // and put into each locale's separators.
+    for (const Region& region : {en, de, fr}) {
+        for (const auto& [s, expected] : std::initializer_list<std::pair<const char*, int>>{
+                 {"1,234", 1234}, {"12,345", 12345}, {"-12,345", -12345}, {"+1,234", 1234},
+                 {"1,234.5", 1234}, {"1,234.51", 1235}, {"1,234e1", 12340}, {"1,234.5e-1", 123},
+                 {"1,000,000e-3", 1000}, {"999", 999}, {"0.375", 0}, {"3.75", 4}})
+            R::okText(region, localised(s, region), expected);
+        for (const char* s : {"1,234,567", "-1,234,567", "32,768"})
+            R::failsText(region, localised(s, region), errors::kOverflow);
+        for (const char* s : {"1,2", "3,75", "12,34", "1,23,456", "1,2345", "1,234,5", "1234,567",
+                              "0,375", "00,375", "1,,234", "-1,2", "1,2.5", "1,2e2", "1,23e2"})
+            R::failsText(region, localised(s, region), errors::kTypeMismatch);
+    }
+    for (const Region& region : {en, de})  // a trailing no-break space is a blank
+        for (const char* s : {"1,234,", "1,"})
+            R::failsText(region, localised(s, region), errors::kTypeMismatch);
+    R::failsText(de, "3.75", errors::kTypeMismatch);
+    R::failsText(de, "0.375", errors::kTypeMismatch);
+    R::okText(en, "0.375", 0);
+    // Where a no-break space groups digits a typed space does too, by the same rule.
+    R::okText(fr, "12 345", 12345);
+    R::okText(fr, "1 234\u202f567e-3", 1235);
+    R::failsText(fr, "1 2", errors::kTypeMismatch);
+    R::failsText(fr, "12 34", errors::kTypeMismatch);
+    R::failsText(fr, "1 234 5", errors::kTypeMismatch);
+    R::failsText(fr, "1 234 567", errors::kOverflow);
+
+    // Blanks are the ASCII spaces and controls and the two no-break spaces,
+    // before or after the number; no other space is one.
+    for (const char* s : {"\u00a042", "42\u00a0", "\u202f42\u202f", " \u00a0\t42\u202f\r\n"})
+        R::okText(en, s, 42);
+    R::okText(fr, "\u202f1\u202f234\u202f", 1234);
+    R::okText(nbsp, "1\u00a0234\u00a0", 1234);
+    // A lone no-break space, the figure and ideographic spaces, one inside
+    // the number, and half of a no-break space.
+    for (const char* s : {"\u00a0", "42\u2007", "\u300042", "4\u00a02", "42\xc2"})
+        R::failsText(en, s, errors::kTypeMismatch);
+
 }
 
 void TestConvert::toInt16()
@@ -371,8 +423,10 @@ void TestConvert::toBoolean_data()
     R::okText(en, "1e-999999999", true);
     R::okText(de, "0,0", false);
     R::okText(de, "0,5", true);
-    R::okText(de, "0.0", false);  // "." groups digits: this is 00
+    R::failsText(de, "0.0", errors::kTypeMismatch);  // "." groups digits, not one zero
     R::okText(fr, "1\u202f000", true);
+    R::failsText(en, "1,2", errors::kTypeMismatch);
+    R::okText(en, "\u00a0True\u202f", true);
 }
 
 void TestConvert::toBoolean()
@@ -403,11 +457,13 @@ void TestConvert::blanksAroundKeepTheValue_data()
     };
     for (const char* s : {"0", "7", "-7", "+7", "007", "32767", "-32768", "1,234", "-1,234.5",
                           "2.5", "3.5", "3.75", ".5", "5.", "1e2", "1E+2", "25e-1", "-2.5e0",
-                          "2.5000000000000001", "1e-999999999", "True", "false", "12abc"})
+                          "2.5000000000000001", "1e-999999999", "True", "false", "12abc", "1,2",
+                          "3,75", "1,234,567"})
         add(en, s);
     for (const char* s : {"3,75", "1.234", "1.234,5", "3.75", ",5", "5,", "-1,5e1", "TRUE"})
         add(de, s);
-    add(fr, "1\u202f234,5");
+    for (const char* s : {"1\u202f234,5", "1 234", "1 2", "12\u202f34"})
+        add(fr, s);
 }
 
 // Texts of every kind, mismatches included, give the same outcome with
@@ -419,7 +475,7 @@ void TestConvert::blanksAroundKeepTheValue()
     const std::string bare = text.toStdString();
     const QString asInt16 = outcomeOf(automation::toInt16, bare, format);
     const QString asBoolean = outcomeOf(automation::toBoolean, bare, format);
-    for (const std::string blank : {" ", "\t", "  \t ", "\r\n"}) {
+    for (const std::string blank : {" ", "\t", "  \t ", "\r\n", "\u00a0", "\u202f", " \u00a0\t\u202f"}) {
         for (const std::string& padded : {blank + bare, bare + blank, blank + bare + blank}) {
             QCOMPARE(outcomeOf(automation::toInt16, padded, format), asInt16);
             QCOMPARE(outcomeOf(automation::toBoolean, padded, format), asBoolean);

@@ -143,12 +143,18 @@ std::vector<Input> tableInputs(const automation::NumberFormat& format)
                           "abc", "1 2", "- 5", "+", "-", ".", "--5", "+-5", "5-", ",5", "1.2,3", "1.2.3", "e2",
                           "1e", "1e+", "1e2.5", "1e2,5", "0x10", "&H10", "$5", "(5)", "True", "tRUE", " \tTRUE ",
                           "False", "  false\t", "Tru", "True1", "T rue", "yes", "0", "-0.000", "0.4", "-1",
-                          "1,000", "\r\n7\r\n", "100000e-400000", "0.066", "66E-3"})
+                          "1,000", "\r\n7\r\n", "100000e-400000", "0.066", "66E-3", "12,345", "-12,345",
+                          "1,234,567", "1,234.51", "1,234e1", "1,000,000e-3", "32,768", "3,75", "12,34", "1,23,456",
+                          "1,2345", "1,234,5", "1234,567", "0,375", "1,,234", "-1,2", "1,2.5", "1,2e2", "0.375",
+                          "42 ", "42\t"})
         inputs.push_back(text(localised(s, format)));
     // Typed as a user types them: a plain space, though the locale may group
     // digits with a no-break space.
-    for (const char* s : {"1 234", "-1 234.5"})
+    for (const char* s : {"1 234", "-1 234.5", "12 345", "1 2", "12 34", "1 234 5"})
         inputs.push_back(text(localised(s, {format.decimalSeparator, ","})));
+    // No-break spaces as blanks, on either side.
+    for (const char* s : {"\u00a042", "42\u00a0", "\u202f42\u202f", "\u00a0 -7 \u00a0", "\u00a0True"})
+        inputs.push_back(text(s));
     inputs.push_back(text(std::string(400, '9')));
     inputs.push_back(text(std::string(400, '0') + "12"));
     inputs.push_back(text(localised("0.", format) + std::string(400, '0') + "6"));
@@ -280,6 +286,57 @@ bool fractionBelowOneTenth(const Difference& d)
            (afterPoint < value->digits.size() && value->digits[afterPoint] == '0');
 }
 
+// The text with the locale's separators spelled "." and ",", a typed space
+// counted as grouping where a no-break space groups digits.
+std::string inEnglishSeparators(std::string_view text)
+{
+    const automation::NumberFormat format = platform::userNumberFormat();
+    const bool spaceGroups = format.groupSeparator == "\u00a0" || format.groupSeparator == "\u202f";
+    std::string out;
+    while (!text.empty()) {
+        std::size_t taken = 1;
+        if (text.starts_with(format.decimalSeparator)) {
+            out += '.';
+            taken = format.decimalSeparator.size();
+        } else if (text.starts_with(format.groupSeparator)) {
+            out += ',';
+            taken = format.groupSeparator.size();
+        } else {
+            out += spaceGroups && text[0] == ' ' ? ',' : text[0];
+        }
+        text.remove_prefix(taken);
+    }
+    return out;
+}
+
+// A group separator in the whole part that does not split it into groups of
+// three after a first group of one to three digits that is no zero.
+bool misplacedGroupSeparator(std::string_view english)
+{
+    if (!english.empty() && isSign(english[0]))
+        english.remove_prefix(1);
+    const std::string_view whole = english.substr(0, english.find_first_of(".eE"));
+    const auto first = whole.find(',');
+    if (first == std::string_view::npos)
+        return false;
+    bool grouped = first >= 1 && first <= 3 && whole[0] != '0';
+    for (auto at = first; at != std::string_view::npos && grouped; at = whole.find(',', at + 1))
+        grouped = whole.size() >= at + 4 && (whole.size() == at + 4 || whole[at + 4] == ',');
+    return !grouped;
+}
+
+// We refuse a misplaced group separator, and the platform answers as if it
+// were not there at all: what we give for the text without it.
+bool misplacedGroupingIgnored(const Difference& d)
+{
+    const std::string english = inEnglishSeparators(trimmedText(d));
+    if (d.ours != "error 13" || !misplacedGroupSeparator(english))
+        return false;
+    std::string ungrouped = english;
+    std::erase(ungrouped, ',');
+    return ours(ungrouped, d.target, {".", ","}) == d.platform;
+}
+
 bool exponentFormKeepsThePoint(const Difference& d)
 {
     const std::string& separator = platform::userNumberFormat().decimalSeparator;
@@ -287,11 +344,6 @@ bool exponentFormKeepsThePoint(const Difference& d)
     if (const auto at = ours.find(separator); at != std::string::npos && ours.find('E') != std::string::npos)
         ours.replace(at, separator.size(), ".");
     return ours == d.platform;
-}
-
-bool startsWithNoBreakSpace(std::string_view text)
-{
-    return text.starts_with("\u00a0") || text.starts_with("\u202f");
 }
 
 bool trueVersus(const Difference& d, std::string_view platform)
@@ -324,10 +376,6 @@ const std::vector<Accepted>& acceptedDifferences()
         {"Wine keeps \".\" in the exponent form under another decimal separator (-1.5E+20 under de-DE); "
          "Windows writes the locale's separator, as we do",
          [](const Difference& d) { return d.target == Target::Text && exponentFormKeepsThePoint(d); }},
-        {"Wine takes a no-break space before the number for a blank; we take it as a group separator only",
-         [](const Difference& d) {
-             return d.ours == "error 13" && isText(d) && startsWithNoBreakSpace(std::get<std::string>(d.input.value));
-         }},
         {"Wine converts NaN to -1; Windows overflows, as we do",
          [](const Difference& d) { return d.target == Target::Int16 && isNaN(d) && d.platform == "= -1"; }},
         {"a typed number has no &H/&O radix prefix: the panel takes decimal numbers",
@@ -342,6 +390,10 @@ const std::vector<Accepted>& acceptedDifferences()
              return d.ours == "error 13" && text.size() > 1 &&
                     (isSign(text.back()) || (isSign(text[0]) && (isSign(text[1]) || text[1] == ' ')));
          }},
+        {"a group separator must have exactly three digits after it, and the digits before the first one "
+         "must start a grouped number; the platform takes it anywhere, so \"3,75\" under en-US or \"3.75\" "
+         "under de-DE gives 375. We refuse it with Type mismatch, before anything is written",
+         misplacedGroupingIgnored},
         {"Wine reads a group separator after the decimal separator or in the exponent (1e2,5 gives 1500)",
          [](const Difference& d) { return d.ours == "error 13" && groupsOutsideTheWholePart(d); }},
         {"Wine rounds a fraction below 0.1 by its first non-zero digit (0.066 gives 1); Windows gives 0, as we do",
