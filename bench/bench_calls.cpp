@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/dbus/dbus_object.h"
 #include "bench/bench_table.h"
@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
     const QDBusMessage bareDb = QDBusMessage::createMethodCall(
         owner, qs(automation::dbus::kDocumentPath), QString(), qs(runtime_link::kGetRealTimeDB));
     const QDBusMessage bareGet =
-        QDBusMessage::createMethodCall(owner, qs(automation::dbus::kRealTimeDbPath), QString(),
+        QDBusMessage::createMethodCall(owner, qs(runtime_link::kRealTimeDbPath), QString(),
                                        qs(runtime_link::kGetVariableValue))
         << QString("VAR00001");
     const auto barePair = [&] {

@@ -6,9 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/wire_value.h"
+#include "runtime_link/contract.h"
 
 namespace sim {
 namespace {
@@ -57,7 +58,7 @@ QString BusObject::introspect(const QString& path) const
 {
     if (path == qs(contract::kDocumentPath))
         return interfaceXml(qs(contract::kDocumentInterface), methodXml("GetRealTimeDB", "", "o"));
-    if (path == qs(contract::kRealTimeDbPath))
+    if (path == qs(runtime_link::kRealTimeDbPath))
         return interfaceXml(
             qs(contract::kRealTimeDbInterface),
             methodXml("GetVariableValue", R"(<arg name="path" type="s"/>)", "v") +
@@ -81,7 +82,7 @@ QDBusMessage BusObject::answer(const QDBusMessage& call)
     const QString path = call.path();
     if (path == qs(contract::kDocumentPath))
         return answerDocument(call);
-    if (path == qs(contract::kRealTimeDbPath))
+    if (path == qs(runtime_link::kRealTimeDbPath))
         return answerRealTimeDb(call);
     if (isIntrospect(call) && !childrenXml(path).isEmpty())
         return answerIntrospect(call);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/display.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/value_syntax.h"

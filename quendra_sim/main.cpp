@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/bus_object.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"

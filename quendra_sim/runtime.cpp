@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "automation/dbus/contract.h"
 #include "quendra_sim/output_lines.h"
+#include "runtime_link/contract.h"
 
 namespace sim {
 namespace {
 
-constexpr std::string_view kGetVariableValue = "GetVariableValue";
-constexpr std::string_view kSetVariableValue = "SetVariableValue";
+using runtime_link::kGetVariableValue;
+using runtime_link::kSetVariableValue;
 
 std::string quotedPath(std::string_view path) { return "\"" + std::string(path) + "\""; }
 
@@ -27,7 +27,7 @@ Runtime::Runtime(const Options& options, LineSink sink)
 
 std::string Runtime::getRealTimeDb()
 {
-    std::string path(automation::dbus::kRealTimeDbPath);
+    std::string path(runtime_link::kRealTimeDbPath);
     sink_(lines::gotRealTimeDb(path));
     return path;
 }
@@ -43,7 +43,7 @@ Value Runtime::setVariableValue(std::string_view path, std::int16_t value)
 {
     Value& stored = find(kSetVariableValue, path);
     if (readOnly_.contains(path))
-        fail(kSetVariableValue, path, automation::dbus::kReadOnlyError,
+        fail(kSetVariableValue, path, runtime_link::kReadOnlyError,
              "Variable " + quotedPath(path) + " is read-only");
     const Value before = std::exchange(stored, value);
     sink_(lines::changed(path, before, stored));
@@ -62,7 +62,7 @@ Value& Runtime::find(std::string_view member, std::string_view path)
 {
     const auto it = variables_.find(path);
     if (it == variables_.end())
-        fail(member, path, automation::dbus::kUnknownVariableError,
+        fail(member, path, runtime_link::kUnknownVariableError,
              "No variable named " + quotedPath(path));
     return it->second;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+// The runtime's own contract, whatever carries it: the class identifiers a
+// runtime registers under, the members the panel calls by name, and the
+// errors a runtime answers with. The panel, both stand-in runtimes and the
+// tests take these names from here.
+
 #include <array>
 #include <string_view>
 
@@ -17,6 +22,11 @@ inline constexpr std::string_view kGetRealTimeDB = "GetRealTimeDB";
 inline constexpr std::string_view kGetVariableValue = "GetVariableValue";
 inline constexpr std::string_view kSetVariableValue = "SetVariableValue";
 
-inline constexpr std::string_view kAbsenceMessage = "Unable to find Quendra! Check if it's running.";
+// Where a runtime keeps its real-time database object, as GetRealTimeDB names it.
+inline constexpr std::string_view kRealTimeDbPath = "/Quendra/RealTimeDB";
+
+// Error names a runtime answers with.
+inline constexpr std::string_view kUnknownVariableError = "Quendra.Error.UnknownVariable";
+inline constexpr std::string_view kReadOnlyError = "Quendra.Error.ReadOnly";
 
 }  // namespace runtime_link

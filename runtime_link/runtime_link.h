@@ -9,6 +9,9 @@
 
 namespace runtime_link {
 
+// What the operator is told when no runtime is running.
+inline constexpr std::string_view kAbsenceMessage = "Unable to find Quendra! Check if it's running.";
+
 // Holds the one reference to a running runtime's document object, from
 // Attach to Release, and reads and writes single variables through it.
 class RuntimeLink {

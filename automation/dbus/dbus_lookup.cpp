@@ -3,7 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/dbus_object.h"
 
 namespace automation::dbus {

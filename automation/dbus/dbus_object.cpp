@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <limits>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 #include "automation/error.h"
 
 namespace automation::dbus {

@@ -2,6 +2,7 @@
 
 #include "quendra_sim/com/real_time_db.h"
 #include "quendra_sim/runtime.h"
+#include "runtime_link/contract.h"
 
 namespace sim::com {
 namespace {
@@ -28,7 +29,7 @@ std::span<const Member> DocumentObject::members() const { return kMembers; }
 Outcome DocumentObject::invoke(DISPID, const Arguments& arguments, VARIANT& result, EXCEPINFO*)
 {
     if (arguments.size() != 0)
-        return rejected("GetRealTimeDB", DISP_E_BADPARAMCOUNT);
+        return rejected(runtime_link::kGetRealTimeDB, DISP_E_BADPARAMCOUNT);
     runtime().getRealTimeDb();
     V_VT(&result) = VT_DISPATCH;
     V_DISPATCH(&result) = automation::com::com_ptr<IDispatch>::copy(realTimeDb_.get()).detach();

@@ -4,10 +4,10 @@
 
 #include "automation/com/unique_bstr.h"
 #include "automation/com/unique_variant.h"
-#include "automation/dbus/contract.h"
 #include "platform/win32/text.h"
 #include "quendra_sim/com/value_variant.h"
 #include "quendra_sim/runtime.h"
+#include "runtime_link/contract.h"
 
 namespace sim::com {
 namespace {
@@ -25,9 +25,9 @@ constexpr Member kMembers[] = {{L"GetVariableValue", kGetVariableValue},
 SCODE scodeOf(const std::string& errorName)
 {
     WORD code = 0x0200;
-    if (errorName == automation::dbus::kUnknownVariableError)
+    if (errorName == runtime_link::kUnknownVariableError)
         code = 0x0201;
-    else if (errorName == automation::dbus::kReadOnlyError)
+    else if (errorName == runtime_link::kReadOnlyError)
         code = 0x0202;
     return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code);
 }
@@ -81,7 +81,7 @@ Outcome RealTimeDb::invoke(DISPID id, const Arguments& arguments, VARIANT& resul
 
 Outcome RealTimeDb::get(const Arguments& arguments, VARIANT& result)
 {
-    constexpr std::string_view member = "GetVariableValue";
+    constexpr std::string_view member = runtime_link::kGetVariableValue;
     if (arguments.size() != 1)
         return rejected(member, DISP_E_BADPARAMCOUNT);
     unique_variant path;
@@ -93,7 +93,7 @@ Outcome RealTimeDb::get(const Arguments& arguments, VARIANT& result)
 
 Outcome RealTimeDb::set(const Arguments& arguments, VARIANT& result)
 {
-    constexpr std::string_view member = "SetVariableValue";
+    constexpr std::string_view member = runtime_link::kSetVariableValue;
     if (arguments.size() != 2)
         return rejected(member, DISP_E_BADPARAMCOUNT);
     unique_variant path;

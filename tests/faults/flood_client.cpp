@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
+#include "runtime_link/contract.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizet
 QDBusMessage toDatabase(const char* member)
 {
     return QDBusMessage::createMethodCall(qs(contract::busNameForClassId("Quendra.Document.10.1")),
-                                          qs(contract::kRealTimeDbPath), QString(), member);
+                                          qs(runtime_link::kRealTimeDbPath), QString(), member);
 }
 
 QDBusMessage floodCall(int i)

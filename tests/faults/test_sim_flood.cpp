@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
+#include "runtime_link/contract.h"
 #include "tests/support/logged_sim.h"
 #include "tests/support/sim_process.h"
 
@@ -23,7 +24,7 @@ QDBusMessage setValue(const QString& path, qint16 value)
 {
     auto call = QDBusMessage::createMethodCall(
         QString::fromStdString(contract::busNameForClassId(kClassId.toStdString())),
-        QString::fromUtf8(contract::kRealTimeDbPath.data(), qsizetype(contract::kRealTimeDbPath.size())),
+        QString::fromUtf8(runtime_link::kRealTimeDbPath.data(), qsizetype(runtime_link::kRealTimeDbPath.size())),
         QString(), QStringLiteral("SetVariableValue"));
     call << path << QVariant::fromValue(value);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);

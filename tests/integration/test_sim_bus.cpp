@@ -8,7 +8,8 @@
 #include <csignal>
 #include <memory>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
+#include "runtime_link/contract.h"
 #include "tests/support/sim_process.h"
 
 using testsupport::SimProcess;
@@ -21,7 +22,7 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizet
 
 const QString kClassId = QStringLiteral("Quendra.Document.10.1");
 const QString kDoc = qs(contract::kDocumentPath);
-const QString kDb = qs(contract::kRealTimeDbPath);
+const QString kDb = qs(runtime_link::kRealTimeDbPath);
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString kUnknownObject = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
@@ -266,7 +267,7 @@ void TestSimBus::unknownVariableNamesThePath()
     QFETCH(QString, shown);
     const QDBusMessage reply =
         member == "GetVariableValue" ? call(kDb, QString(), member, {path}) : setValue(path, 1);
-    QCOMPARE(reply.errorName(), qs(contract::kUnknownVariableError));
+    QCOMPARE(reply.errorName(), qs(runtime_link::kUnknownVariableError));
     QVERIFY(reply.errorMessage().contains('"' + path + '"'));
     QCOMPARE(sim_->lines().constLast(),
              "error " + member + " " + shown + " -> " + reply.errorName());
@@ -278,7 +279,7 @@ void TestSimBus::readOnlyWriteFails()
 {
     const int changes = sim_->count("changed ");
     const QDBusMessage reply = setValue("Locked", 1);
-    QCOMPARE(reply.errorName(), qs(contract::kReadOnlyError));
+    QCOMPARE(reply.errorName(), qs(runtime_link::kReadOnlyError));
     QVERIFY(reply.errorMessage().contains("\"Locked\""));
     QCOMPARE(sim_->lines().constLast(), "error SetVariableValue Locked -> " + reply.errorName());
     QCOMPARE(sim_->count("changed "), changes);

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 
 namespace testsupport {
 namespace {

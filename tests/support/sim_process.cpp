@@ -9,7 +9,8 @@
 #include <QThread>
 #include <csignal>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
+#include "runtime_link/contract.h"
 
 namespace testsupport {
 namespace {
@@ -141,7 +142,7 @@ bool SimProcess::waitFor(const QString& prefix, int ms)
 QVariant busValue(const QString& classId, const QString& path)
 {
     const QString service = qs(contract::busNameForClassId(classId.toStdString()));
-    auto call = QDBusMessage::createMethodCall(service, qs(contract::kRealTimeDbPath), QString(),
+    auto call = QDBusMessage::createMethodCall(service, qs(runtime_link::kRealTimeDbPath), QString(),
                                                QStringLiteral("GetVariableValue"));
     call << path;
     const QDBusMessage reply =

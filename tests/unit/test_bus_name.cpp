@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "automation/dbus/contract.h"
+#include "automation/dbus/bus_mapping.h"
 
 class TestBusName : public QObject {
     Q_OBJECT

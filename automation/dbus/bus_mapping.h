@@ -1,22 +1,20 @@
 #pragma once
 
-// How a runtime and the panel meet on the D-Bus session bus. The panel, the
-// stand-in runtime and the tests all take these names from here.
+// How the runtime's contract maps onto the D-Bus session bus: the bus name a
+// class identifier is registered under, the objects' paths and interfaces,
+// and how long a call may wait. The contract itself (members, errors) is not
+// the bus's; it lives in runtime_link/contract.h.
 
 #include <string>
 #include <string_view>
 
 namespace automation::dbus {
 
-// The object that a runtime registers as its active object, and its members.
+// The object that a runtime registers as its active object, and the
+// interfaces of it and of its real-time database.
 inline constexpr std::string_view kDocumentPath = "/Quendra/Document";
 inline constexpr std::string_view kDocumentInterface = "Quendra.Document";
-inline constexpr std::string_view kRealTimeDbPath = "/Quendra/RealTimeDB";
 inline constexpr std::string_view kRealTimeDbInterface = "Quendra.RealTimeDB";
-
-// Error names a runtime answers with.
-inline constexpr std::string_view kUnknownVariableError = "Quendra.Error.UnknownVariable";
-inline constexpr std::string_view kReadOnlyError = "Quendra.Error.ReadOnly";
 
 // A late-bound call that gets no answer fails after this long.
 inline constexpr int kCallTimeoutMs = 5000;
