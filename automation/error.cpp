@@ -24,6 +24,12 @@ Error automationError(const std::string& detail)
     return {kAutomationError, "Automation error: " + detail};
 }
 
+Error noAnswer(std::string_view member)
+{
+    return automationError("the runtime did not answer '" + std::string(member) + "' within " +
+                           std::to_string(kCallTimeoutMs / 1000) + " seconds");
+}
+
 Error serverUnavailable()
 {
     return {kServerUnavailable, "The remote server machine does not exist or is unavailable"};

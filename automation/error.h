@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace automation {
 
@@ -33,6 +34,11 @@ inline constexpr int kNotSupported = 438;
 inline constexpr int kAutomationError = 440;
 inline constexpr int kServerUnavailable = 462;
 
+// A call into the runtime that gets no answer fails after this long, on
+// every platform, so that a runtime that has stopped answering cannot hold
+// the panel.
+inline constexpr int kCallTimeoutMs = 5000;
+
 Error overflow();
 Error typeMismatch();
 Error typeMismatch(const std::string& detail);
@@ -41,6 +47,9 @@ Error invalidUseOfNull();
 Error objectRequired();
 Error notSupported();
 Error automationError(const std::string& detail);
+// 440: "Automation error: the runtime did not answer 'GetRealTimeDB' within
+// 5 seconds".
+Error noAnswer(std::string_view member);
 Error serverUnavailable();
 
 }  // namespace errors

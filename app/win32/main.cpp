@@ -17,7 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     app::win32::MessageBoxDialogs dialogs;
     try {
         // First, so that every COM object is released before the apartment ends.
-        automation::com::Apartment apartment;
+        automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
         automation::com::ComObjectLookup lookup;
         app::win32::Form1 form(lookup, dialogs, platform::userNumberFormat());
         form.Load();

@@ -2,51 +2,81 @@
 
 #include <string>
 
+#include "automation/com/call_thread.h"
 #include "automation/com/com_error.h"
 #include "automation/com/com_variant.h"
 #include "automation/com/excep_info.h"
 #include "platform/win32/text.h"
 
 namespace automation::com {
+namespace {
 
 using platform::win32::toUtf16;
 
-
-DISPID ComObject::dispatchIdOf(std::string_view member) const
+DISPID dispatchIdOf(IDispatch& target, const std::string& member)
 {
     std::wstring name = toUtf16(member);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
-    const HRESULT result = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    const HRESULT result = target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(result))
         throw errorOf(result);
     return id;
 }
 
+// One call with everything it touches, so that a call nobody waits for any
+// more can still finish on the call thread.
+struct Invocation {
+    com_ptr<IDispatch> target;
+    std::string member;
+    std::vector<unique_variant> held;  // the values, in the caller's order
+    std::vector<bool> byReference;
+
+    Variant operator()()
+    {
+        const DISPID id = dispatchIdOf(*target.get(), member);
+        // DISPPARAMS sees the arguments last first; a by-reference one
+        // points into `held`.
+        const std::size_t count = held.size();
+        std::vector<VARIANT> passed(count);
+        for (std::size_t i = 0; i < count; ++i)
+            passed[count - 1 - i] = byReference[i] ? referenceTo(*held[i].get()) : *held[i].get();
+        DISPPARAMS parameters{passed.data(), nullptr, static_cast<UINT>(count), 0};
+        unique_variant result;
+        unique_excepinfo exception;
+        UINT badArgument = 0;
+        const HRESULT outcome =
+            target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                           &parameters, result.put(), exception.put(), &badArgument);
+        if (outcome == DISP_E_EXCEPTION)
+            throw errorOf(exception.filled());
+        if (FAILED(outcome))
+            throw errorOf(outcome);
+        return fromVariant(*result.get(), member);
+    }
+};
+
+}  // namespace
+
+ComObject::~ComObject()
+{
+    IDispatch* const owned = dispatch_.detach();
+    if (!owned)
+        return;
+    runLater([owned] {
+        if (!someCallWentUnanswered())
+            owned->Release();
+    });
+}
+
 Variant ComObject::call(std::string_view member, const std::vector<Argument>& arguments)
 {
-    const DISPID id = dispatchIdOf(member);
-    // `held` owns the values for the length of the call; `passed` is what
-    // DISPPARAMS sees, last argument first, and may point into `held`.
-    const std::size_t count = arguments.size();
-    std::vector<unique_variant> held(count);
-    std::vector<VARIANT> passed(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        held[i] = toVariant(arguments[i].value);
-        passed[count - 1 - i] = arguments[i].byReference ? referenceTo(*held[i].get()) : *held[i].get();
+    Invocation invocation{dispatch_, std::string(member), {}, {}};
+    for (const Argument& argument : arguments) {
+        invocation.held.push_back(toVariant(argument.value));
+        invocation.byReference.push_back(argument.byReference);
     }
-    DISPPARAMS parameters{passed.data(), nullptr, static_cast<UINT>(count), 0};
-    unique_variant result;
-    unique_excepinfo exception;
-    UINT badArgument = 0;
-    const HRESULT outcome =
-        dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                          &parameters, result.put(), exception.put(), &badArgument);
-    if (outcome == DISP_E_EXCEPTION)
-        throw errorOf(exception.filled());
-    if (FAILED(outcome))
-        throw errorOf(outcome);
-    return fromVariant(*result.get(), member);
+    return answerWithinTimeout(member, std::move(invocation));
 }
 
 }  // namespace automation::com

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "automation/error.h"
+
 namespace automation::dbus {
 
 // The object that a runtime registers as its active object, and the
@@ -17,7 +19,7 @@ inline constexpr std::string_view kDocumentInterface = "Quendra.Document";
 inline constexpr std::string_view kRealTimeDbInterface = "Quendra.RealTimeDB";
 
 // A late-bound call that gets no answer fails after this long.
-inline constexpr int kCallTimeoutMs = 5000;
+inline constexpr int kCallTimeoutMs = errors::kCallTimeoutMs;
 
 // The well-known bus name under which a class identifier is registered:
 // each "."-separated element keeps A-Z, a-z, 0-9 and "_", every other

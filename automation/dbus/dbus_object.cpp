@@ -82,10 +82,7 @@ Error errorOf(const QDBusMessage& call, const QDBusMessage& reply)
         // silent, which is worth an error of its own.
         if (call.service() != kBusService && !peerStillOnBus(call.service()))
             return errors::serverUnavailable();
-        return errors::automationError(QStringLiteral("the runtime did not answer '%1' within %2 seconds")
-                                           .arg(call.member())
-                                           .arg(kCallTimeoutMs / 1000)
-                                           .toStdString());
+        return errors::noAnswer(call.member().toStdString());
     }
     return errors::automationError((name + QStringLiteral(": ") + reply.errorMessage()).toStdString());
 }

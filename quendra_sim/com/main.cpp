@@ -59,7 +59,7 @@ void pumpMessages()
 
 int serve(const sim::Options& options)
 {
-    automation::com::Apartment apartment;
+    automation::com::Apartment apartment(automation::com::Apartment::Kind::Server);
     if (sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const sim::com::ProgIdRegistration registration(options.classId);

@@ -365,6 +365,6 @@ std::vector<wintest::Case> cases()
 
 int main()
 {
-    automation::com::Apartment apartment;
+    automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
     return wintest::runCases("com backend", cases());
 }

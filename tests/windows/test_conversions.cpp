@@ -473,6 +473,6 @@ void printAccepted()
 
 int main()
 {
-    automation::com::Apartment apartment;
+    automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
     return wintest::runCases("conversions", cases(), printAccepted);
 }

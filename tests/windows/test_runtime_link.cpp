@@ -313,6 +313,6 @@ std::vector<wintest::Case> cases()
 
 int main()
 {
-    automation::com::Apartment apartment;
+    automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
     return wintest::runCases("runtime link", cases());
 }

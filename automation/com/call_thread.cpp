@@ -1,0 +1,209 @@
+#include "automation/com/call_thread.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace automation::com {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A manual-reset event, set once the work it belongs to has run.
+class Done {
+public:
+    Done() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        if (!event_)
+            throw std::bad_alloc();
+    }
+    Done(const Done&) = delete;
+    Done& operator=(const Done&) = delete;
+    ~Done() { CloseHandle(event_); }
+
+    void set() { SetEvent(event_); }
+    HANDLE handle() const { return event_; }
+
+private:
+    HANDLE event_;
+};
+
+struct Job {
+    std::function<void()> work;
+    std::shared_ptr<Done> done;  // null when nobody waits
+};
+
+// One call thread and its queue. The thread holds it too, so that a thread
+// left waiting for a silent runtime keeps what it uses; once given up it
+// ends when its queue is empty.
+class CallThread : public std::enable_shared_from_this<CallThread> {
+public:
+    void start()
+    {
+        std::thread([self = shared_from_this()] { self->serve(); }).detach();
+    }
+
+    void push(Job job)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    void giveUp()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            givenUp_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void serve()
+    {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        while (std::optional<Job> job = next()) {
+            try {
+                job->work();
+            } catch (...) {
+                // A job reports its own failures; nothing may end this thread.
+            }
+            if (job->done)
+                job->done->set();
+        }
+        CoUninitialize();
+    }
+
+    std::optional<Job> next()
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty() || givenUp_; });
+        if (queue_.empty())
+            return std::nullopt;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        return job;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool givenUp_ = false;
+};
+
+// Which call thread takes the next call. Never destroyed: a call thread
+// may still push work here while the program ends.
+struct Current {
+    std::mutex mutex;
+    std::shared_ptr<CallThread> thread;
+};
+
+Current& current()
+{
+    static Current* const shared = new Current;
+    return *shared;
+}
+
+std::atomic<bool> unanswered{false};
+
+std::shared_ptr<CallThread> callThread()
+{
+    Current& now = current();
+    const std::lock_guard lock(now.mutex);
+    if (!now.thread) {
+        now.thread = std::make_shared<CallThread>();
+        now.thread->start();
+    }
+    return now.thread;
+}
+
+void giveUp(const std::shared_ptr<CallThread>& thread)
+{
+    unanswered = true;
+    {
+        Current& now = current();
+        const std::lock_guard lock(now.mutex);
+        if (now.thread == thread)
+            now.thread = nullptr;
+    }
+    thread->giveUp();
+}
+
+// Lets this thread's windows paint while it waits; at most this many
+// messages a round, since a window that never validates itself would keep
+// the paint message coming.
+constexpr int kMessagesPerRound = 100;
+
+void paintWindows()
+{
+    MSG message;
+    for (int i = 0; i < kMessagesPerRound; ++i) {
+        // Sent messages are answered inside PeekMessage; only paint comes out.
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
+            return;
+        DispatchMessageW(&message);
+    }
+}
+
+// Until `done` is set or the deadline has passed; true for the first.
+bool waitPainting(HANDLE done, Clock::time_point deadline)
+{
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+        // Rounded up, so that the wait never ends before the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()),
+                                                       QS_PAINT | QS_SENDMESSAGE, 0);
+        if (woke == WAIT_OBJECT_0)
+            return true;
+        if (woke == WAIT_OBJECT_0 + 1)
+            paintWindows();
+        else if (woke == WAIT_FAILED)
+            Sleep(1);
+    }
+}
+
+}  // namespace
+
+bool runWithin(int timeoutMs, std::function<void()> work)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::shared_ptr<CallThread> thread = callThread();
+    auto done = std::make_shared<Done>();
+    thread->push(Job{std::move(work), done});
+    if (waitPainting(done->handle(), deadline))
+        return true;
+    giveUp(thread);
+    return false;
+}
+
+void runLater(std::function<void()> work) { callThread()->push(Job{std::move(work), nullptr}); }
+
+bool someCallWentUnanswered() { return unanswered; }
+
+void finishQueuedCalls()
+{
+    bool started = false;
+    {
+        Current& now = current();
+        const std::lock_guard lock(now.mutex);
+        started = now.thread != nullptr;
+    }
+    if (started)
+        runWithin(errors::kCallTimeoutMs, [] {});
+}
+
+}  // namespace automation::com

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "automation/error.h"
+
+namespace automation::com {
+
+// Every call into the runtime runs on the call thread, a thread of the
+// multithreaded apartment of its own, while the caller waits for it up to
+// the call timeout. Neither of the platform's own ways to give up on a call
+// (a message filter answering PENDINGMSG_CANCELCALL, or CoCancelCall) ends
+// the wait under Wine 8, so the caller stops waiting instead.
+//
+// While it waits, the calling thread paints its windows and answers the
+// messages sent to them, as COM's own wait does in a single-threaded
+// apartment; keyboard and mouse input and posted messages stay queued, so no
+// handler of the window can run inside a call.
+
+// Runs `work` on the call thread and waits for it until `timeoutMs` has
+// passed. False when the time passed first: the work then goes on, or not,
+// with nobody waiting for it, so it must own everything it touches. A fresh
+// call thread takes the calls after it.
+bool runWithin(int timeoutMs, std::function<void()> work);
+
+// Runs `work` on the call thread after what is queued there, not waiting.
+void runLater(std::function<void()> work);
+
+// True once any call has gone unanswered: from then on nothing more is said
+// to the runtime, not even a Release, which would wait just as long.
+bool someCallWentUnanswered();
+
+// Waits, as long as one call may take, for the work queued so far.
+void finishQueuedCalls();
+
+// The answer of `work`, run on the call thread; what it raises is raised
+// here. Past the call timeout it raises 440 for `member` at once.
+template <typename Work>
+auto answerWithinTimeout(std::string_view member, Work work) -> std::invoke_result_t<Work&>
+{
+    using Result = std::invoke_result_t<Work&>;
+    struct Slot {
+        Work work;
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    auto slot = std::make_shared<Slot>(Slot{std::move(work), std::nullopt, nullptr});
+    const bool answered = runWithin(errors::kCallTimeoutMs, [slot] {
+        try {
+            slot->result.emplace(slot->work());
+        } catch (...) {
+            slot->error = std::current_exception();
+        }
+    });
+    if (!answered)
+        throw errors::noAnswer(member);
+    if (slot->error)
+        std::rethrow_exception(slot->error);
+    return std::move(*slot->result);
+}
+
+}  // namespace automation::com
