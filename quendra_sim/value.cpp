@@ -37,6 +37,8 @@ std::string shownContent(const Value& value)
                 return shownText(v);
             else if constexpr (std::is_same_v<T, TextList>)
                 return shownList(v);
+            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue>)
+                return {};
             else
                 return std::to_string(v);
         },
@@ -49,13 +51,17 @@ const char* kindName(const Value& value)
 {
     static constexpr const char* names[] = {"Boolean", "Int16",  "Int32", "Int64",
                                             "Double",  "Text",   "Byte",  "UInt16",
-                                            "UInt32",  "UInt64", "Array"};
+                                            "UInt32",  "UInt64", "Array", "Null",
+                                            "Empty"};
     static_assert(std::size(names) == std::variant_size_v<Value>);
     return names[value.index()];
 }
 
 std::string describe(const Value& value)
 {
+    // Null and Empty have no content to show.
+    if (std::holds_alternative<NullValue>(value) || std::holds_alternative<EmptyValue>(value))
+        return kindName(value);
     return std::string(kindName(value)) + ' ' + shownContent(value);
 }
 

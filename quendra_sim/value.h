@@ -9,18 +9,29 @@ namespace sim {
 
 using TextList = std::vector<std::string>;
 
+// The two values with no content that an automation runtime may answer with:
+// Null, a value known to be absent, and Empty, one never set. Only the COM
+// transport can serve them (VT_NULL, VT_EMPTY); the D-Bus contract has none.
+struct NullValue {
+    bool operator==(const NullValue&) const = default;
+};
+struct EmptyValue {
+    bool operator==(const EmptyValue&) const = default;
+};
+
 // A variable's value as the stand-in runtime holds and serves it. Besides the
 // kinds the panel knows, it holds a few wire types the panel must refuse, so
 // that tests can put those in front of it. Text is UTF-8.
 using Value = std::variant<bool, std::int16_t, std::int32_t, std::int64_t, double, std::string,
-                           std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t, TextList>;
+                           std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t, TextList, NullValue,
+                           EmptyValue>;
 
 // "Boolean", "Int16", "Int32", "Int64", "Double", "Text", "Byte", "UInt16",
-// "UInt32", "UInt64", "Array".
+// "UInt32", "UInt64", "Array", "Null", "Empty".
 const char* kindName(const Value& value);
 
 // The value as output lines show it: "Int16 12", "Double 3.75",
-// "Text \"abc\"", "Array [\"x\"]".
+// "Text \"abc\"", "Array [\"x\"]", "Null".
 std::string describe(const Value& value);
 
 }  // namespace sim

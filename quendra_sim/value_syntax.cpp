@@ -134,8 +134,29 @@ Value byForm(std::string_view text)
     return std::string(text);
 }
 
+// Null and Empty have no D-Bus form: only the COM stand-in takes them.
+#ifdef _WIN32
+constexpr bool kServesNull = true;
+#else
+constexpr bool kServesNull = false;
+#endif
+
+Value contentless(std::string_view prefix, std::string_view rest, Value value)
+{
+    if (!kServesNull)
+        fail(std::string(prefix) + ": has no D-Bus form; only quendra-sim.exe serves it",
+             std::string(prefix) + ":" + std::string(rest));
+    if (!rest.empty())
+        fail(std::string(prefix) + ": takes nothing after the colon", rest);
+    return value;
+}
+
 std::optional<Value> byPrefix(std::string_view prefix, std::string_view rest)
 {
+    if (prefix == "null")
+        return contentless(prefix, rest, NullValue{});
+    if (prefix == "empty")
+        return contentless(prefix, rest, EmptyValue{});
     if (prefix == "text")
         return std::string(rest);
     if (prefix == "array")

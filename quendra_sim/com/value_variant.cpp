@@ -68,6 +68,10 @@ void put(VARIANT& out, const T& v)
     } else if constexpr (std::is_same_v<T, std::uint64_t>) {
         V_VT(&out) = VT_UI8;
         V_UI8(&out) = v;
+    } else if constexpr (std::is_same_v<T, NullValue>) {
+        V_VT(&out) = VT_NULL;
+    } else if constexpr (std::is_same_v<T, EmptyValue>) {
+        V_VT(&out) = VT_EMPTY;
     } else {
         static_assert(std::is_same_v<T, TextList>);
         putList(out, v);

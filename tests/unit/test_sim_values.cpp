@@ -127,6 +127,11 @@ void TestSimValues::valueSyntax_data()
         {"byte:-1", bad},
         {"uint16:65536", bad},
         {"uint64:-1", bad},
+        // Null and Empty have no D-Bus form, so this stand-in refuses them
+        {"null:", bad},
+        {"empty:", bad},
+        {"null:x", bad},
+        {"Null:", "Text \"Null:\""},
     };
     for (const auto& row : rows)
         QTest::newRow(row.text) << QString::fromUtf8(row.text) << row.expected;
@@ -199,6 +204,7 @@ void TestSimValues::commandLine_data()
     QTest::newRow("help") << QStringList{"--help"} << dflt + " | " + demo + " | " + yes + " | help";
     QTest::newRow("read-only unknown") << QStringList{"--read-only", "B", "A=1"} << bad;
     QTest::newRow("bad set answer") << QStringList{"--set-answer", "int16:x"} << bad;
+    QTest::newRow("null set answer") << QStringList{"--set-answer", "null:"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;
