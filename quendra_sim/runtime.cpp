@@ -11,7 +11,17 @@ namespace {
 using runtime_link::kGetVariableValue;
 using runtime_link::kSetVariableValue;
 
-std::string quotedPath(std::string_view path) { return "\"" + std::string(path) + "\""; }
+// Built by appending into one buffer: `"\"" + std::string(path)` inserts at the
+// front, which GCC 12 at -O3 misreads as an overlapping copy (-Wrestrict).
+std::string quotedPath(std::string_view path)
+{
+    std::string quoted;
+    quoted.reserve(path.size() + 2);
+    quoted += '"';
+    quoted += path;
+    quoted += '"';
+    return quoted;
+}
 
 }  // namespace
 

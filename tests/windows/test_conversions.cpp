@@ -195,8 +195,12 @@ std::string generatedText(std::mt19937& random, const automation::NumberFormat& 
     s += digits;
     if (pick(2) == 0)
         s += format.decimalSeparator + std::string(pick(3) ? "5" : std::to_string(pick(1000)));
-    if (pick(6) == 0)
-        s += (pick(2) ? "e" : "E") + std::string(pick(2) ? "-" : "") + std::to_string(pick(4));
+    if (pick(6) == 0) {
+        s += pick(2) ? "e" : "E";
+        if (pick(2))
+            s += "-";
+        s += std::to_string(pick(4));
+    }
     if (pick(6) == 0)
         s += " ";
     if (pick(25) == 0)
