@@ -1,13 +1,22 @@
 # The two commands: `make demo` and `make test`. Each installs what is
-# missing (Debian 12), configures and builds, then runs.
+# missing (Debian 12), configures and builds, then runs. Every configuration
+# is a preset of CMakePresets.json; the folders below are the presets' own.
 BUILD ?= build
-BUILD_WINDOWS ?= build-windows
+BUILD_RELEASE ?= build-release
+BUILD_CLANG ?= build-release-clang
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_WINDOWS ?= build-windows
+BUILD_WINDOWS_RELEASE ?= build-windows-release
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Extra cache settings for `make build` and `make build-windows`.
+CMAKE_FLAGS ?=
+# Warnings are errors in `make test`, and so in CI, and never in a user's
+# own build (`make WERROR=ON build` asks for it).
+WERROR ?= OFF
 
-.PHONY: all deps deps-windows build build-asan build-fuzz build-windows demo test test-linux test-windows bench fuzz
+.PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
+	build-windows build-windows-release demo test test-linux test-windows bench fuzz
 
 all: build
 
@@ -17,35 +26,58 @@ deps:
 deps-windows:
 	@bash tools/install-deps.sh tools/packages-windows.txt
 
+# $(call configure,PRESET,FOLDER[,EXTRA]) configures FOLDER from PRESET.
+configure = cmake --preset $(1) -B $(2) -DKESMIRA_WERROR=$(WERROR) $(3)
+
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(call configure,default,$(BUILD),$(CMAKE_FLAGS))
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Release with GCC, as packaged, and the same with Clang.
+build-release: deps
+	$(call configure,release,$(BUILD_RELEASE))
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+build-release-clang: deps
+	$(call configure,release-clang,$(BUILD_CLANG))
+	cmake --build $(BUILD_CLANG) -j $(JOBS)
 
 # The same tree under AddressSanitizer and UndefinedBehaviorSanitizer.
 build-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -DKESMIRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	$(call configure,asan,$(BUILD_ASAN))
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 # The conversion fuzzer, built with clang's libFuzzer.
 build-fuzz: deps
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DKESMIRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(call configure,fuzz,$(BUILD_FUZZ))
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_conversions
 
 build-windows: deps-windows
-	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	$(call configure,windows,$(BUILD_WINDOWS),$(CMAKE_FLAGS))
 	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+build-windows-release: deps-windows
+	$(call configure,windows-release,$(BUILD_WINDOWS_RELEASE))
+	cmake --build $(BUILD_WINDOWS_RELEASE) -j $(JOBS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)
 
 test: test-linux test-windows
 
+# Everything `make test` builds, it builds with warnings as errors.
+test test-linux test-windows: WERROR = ON
+
 # The sanitizer run fails on any report, from a test or a program it started
 # (tests/sanitizers/); the fuzzer gets a short bounded run from its seeds.
-test-linux: build build-asan build-fuzz
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -LE e2e
+# Both Release builds run every test too: the optimiser is where the two
+# compilers differ most.
+test-linux: build build-asan build-fuzz build-release build-release-clang
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -LE e2e
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 15
+	ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(JOBS)
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -53,5 +85,6 @@ bench: build
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60
 
-test-windows: build-windows build
+test-windows: build-windows build-windows-release build
 	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
+	bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)
