@@ -1,10 +1,7 @@
 #include "quendra_sim/bus_object.h"
 
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
+#include <cstring>
+#include <string_view>
 
 #include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/runtime.h"
@@ -16,139 +13,189 @@ namespace {
 
 namespace contract = automation::dbus;
 
-const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+constexpr std::string_view kIntrospectable = "org.freedesktop.DBus.Introspectable";
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+std::string_view orEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
-bool isIntrospect(const QDBusMessage& call)
-{
-    return call.member() == QLatin1String("Introspect") &&
-           (call.interface().isEmpty() || call.interface() == kIntrospectable);
-}
+std::string_view memberOf(DBusMessage* call) { return orEmpty(dbus_message_get_member(call)); }
+std::string_view pathOf(DBusMessage* call) { return orEmpty(dbus_message_get_path(call)); }
+std::string_view signatureOf(DBusMessage* call) { return orEmpty(dbus_message_get_signature(call)); }
 
 // Late binding: a call without an interface finds the member by name alone.
-bool addressed(const QDBusMessage& call, std::string_view interface)
+bool addressed(DBusMessage* call, std::string_view interface)
 {
-    return call.interface().isEmpty() || call.interface() == qs(interface);
+    const char* named = dbus_message_get_interface(call);
+    return !named || interface == named;
 }
 
-QString methodXml(const char* name, const char* in, const char* out)
+bool isIntrospect(DBusMessage* call)
 {
-    return QStringLiteral(R"(<method name="%1">%2<arg direction="out" type="%3"/></method>)")
-        .arg(QLatin1String(name), QLatin1String(in), QLatin1String(out));
+    return memberOf(call) == "Introspect" && addressed(call, kIntrospectable);
 }
 
-QString interfaceXml(const QString& name, const QString& methods)
+std::string methodXml(std::string_view name, std::string_view in, std::string_view out)
 {
-    return QStringLiteral(R"(<interface name="%1">%2</interface>)").arg(name, methods);
+    return R"(<method name=")" + std::string(name) + R"(">)" + std::string(in) +
+           R"(<arg direction="out" type=")" + std::string(out) + R"("/></method>)";
 }
 
-QString childrenXml(const QString& path)
+std::string interfaceXml(std::string_view name, const std::string& methods)
 {
-    if (path == QLatin1String("/"))
-        return QStringLiteral(R"(<node name="Quendra"/>)");
-    if (path == QLatin1String("/Quendra"))
-        return QStringLiteral(R"(<node name="Document"/><node name="RealTimeDB"/>)");
+    return R"(<interface name=")" + std::string(name) + R"(">)" + methods + "</interface>";
+}
+
+std::string childrenXml(std::string_view path)
+{
+    if (path == "/")
+        return R"(<node name="Quendra"/>)";
+    if (path == "/Quendra")
+        return R"(<node name="Document"/><node name="RealTimeDB"/>)";
     return {};
 }
 
-}  // namespace
-
-QString BusObject::introspect(const QString& path) const
+std::string interfacesXml(std::string_view path)
 {
-    if (path == qs(contract::kDocumentPath))
-        return interfaceXml(qs(contract::kDocumentInterface), methodXml("GetRealTimeDB", "", "o"));
-    if (path == qs(runtime_link::kRealTimeDbPath))
+    if (path == contract::kDocumentPath)
+        return interfaceXml(contract::kDocumentInterface,
+                            methodXml(runtime_link::kGetRealTimeDB, "", "o"));
+    if (path == runtime_link::kRealTimeDbPath)
         return interfaceXml(
-            qs(contract::kRealTimeDbInterface),
-            methodXml("GetVariableValue", R"(<arg name="path" type="s"/>)", "v") +
-                methodXml("SetVariableValue",
+            contract::kRealTimeDbInterface,
+            methodXml(runtime_link::kGetVariableValue, R"(<arg name="path" type="s"/>)", "v") +
+                methodXml(runtime_link::kSetVariableValue,
                           R"(<arg name="path" type="s"/><arg name="value" type="n"/>)", "v"));
     return {};
 }
 
-bool BusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+unique_message replyWithText(DBusMessage* call, int type, const std::string& text)
 {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
-    const QDBusMessage reply = answer(message);
-    if (message.isReplyRequired())
-        connection.send(reply);
-    return true;
+    unique_message reply(dbus_message_new_method_return(call));
+    const char* data = text.c_str();
+    if (reply && !dbus_message_append_args(reply.get(), type, &data, DBUS_TYPE_INVALID))
+        reply.reset();
+    return reply;
 }
 
-QDBusMessage BusObject::answer(const QDBusMessage& call)
+unique_message replyWithValue(DBusMessage* call, const Value& value)
 {
-    const QString path = call.path();
-    if (path == qs(contract::kDocumentPath))
+    unique_message reply(dbus_message_new_method_return(call));
+    DBusMessageIter args;
+    if (reply) {
+        dbus_message_iter_init_append(reply.get(), &args);
+        if (!appendVariant(args, value))
+            reply.reset();
+    }
+    return reply;
+}
+
+// The arguments of a call whose signature has been checked: a text first,
+// then for a write its 16-bit value.
+struct VariableArgs {
+    std::string_view path;
+    std::int16_t value = 0;
+};
+
+VariableArgs variableArgs(DBusMessage* call)
+{
+    VariableArgs args;
+    DBusMessageIter it;
+    dbus_message_iter_init(call, &it);
+    const char* path = nullptr;
+    dbus_message_iter_get_basic(&it, &path);
+    args.path = orEmpty(path);
+    if (dbus_message_iter_next(&it))
+        dbus_message_iter_get_basic(&it, &args.value);
+    return args;
+}
+
+}  // namespace
+
+bool BusObject::registerOn(DBusConnection* connection)
+{
+    static const DBusObjectPathVTable table = {nullptr, &BusObject::dispatch, nullptr,
+                                               nullptr, nullptr,              nullptr};
+    return dbus_connection_register_fallback(connection, "/", &table, this);
+}
+
+DBusHandlerResult BusObject::dispatch(DBusConnection* connection, DBusMessage* message, void* self)
+{
+    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const unique_message reply = static_cast<BusObject*>(self)->answer(message);
+    if (!reply)
+        return DBUS_HANDLER_RESULT_NEED_MEMORY;
+    if (!dbus_message_get_no_reply(message))
+        dbus_connection_send(connection, reply.get(), nullptr);
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+unique_message BusObject::answer(DBusMessage* call)
+{
+    const std::string_view path = pathOf(call);
+    if (path == contract::kDocumentPath)
         return answerDocument(call);
-    if (path == qs(runtime_link::kRealTimeDbPath))
+    if (path == runtime_link::kRealTimeDbPath)
         return answerRealTimeDb(call);
-    if (isIntrospect(call) && !childrenXml(path).isEmpty())
+    if (isIntrospect(call) && !childrenXml(path).empty())
         return answerIntrospect(call);
-    return reject(call, QDBusError::errorString(QDBusError::UnknownObject),
-                  QStringLiteral("No object at path %1").arg(path));
+    return reject(call, DBUS_ERROR_UNKNOWN_OBJECT, "No object at path " + std::string(path));
 }
 
-QDBusMessage BusObject::answerDocument(const QDBusMessage& call)
+unique_message BusObject::answerDocument(DBusMessage* call)
 {
     if (isIntrospect(call))
         return answerIntrospect(call);
-    if (!addressed(call, contract::kDocumentInterface) ||
-        call.member() != QLatin1String("GetRealTimeDB"))
-        return reject(call, QDBusError::errorString(QDBusError::UnknownMethod),
-                      QStringLiteral("No method %1 on %2").arg(call.member(), call.path()));
-    if (!call.signature().isEmpty())
-        return reject(
-            call, QDBusError::errorString(QDBusError::InvalidArgs),
-            QStringLiteral("GetRealTimeDB takes no arguments, not (%1)").arg(call.signature()));
-    const std::string path = runtime_.getRealTimeDb();
-    return call.createReply(QVariant::fromValue(QDBusObjectPath(qs(path))));
+    const std::string_view member = memberOf(call);
+    if (!addressed(call, contract::kDocumentInterface) || member != runtime_link::kGetRealTimeDB)
+        return reject(call, DBUS_ERROR_UNKNOWN_METHOD,
+                      "No method " + std::string(member) + " on " + std::string(pathOf(call)));
+    if (!signatureOf(call).empty())
+        return reject(call, DBUS_ERROR_INVALID_ARGS,
+                      "GetRealTimeDB takes no arguments, not (" + std::string(signatureOf(call)) + ")");
+    return replyWithText(call, DBUS_TYPE_OBJECT_PATH, runtime_.getRealTimeDb());
 }
 
-QDBusMessage BusObject::answerRealTimeDb(const QDBusMessage& call)
+unique_message BusObject::answerRealTimeDb(DBusMessage* call)
 {
     if (isIntrospect(call))
         return answerIntrospect(call);
-    const QString member = call.member();
-    const bool get = member == QLatin1String("GetVariableValue");
-    const bool set = member == QLatin1String("SetVariableValue");
+    const std::string_view member = memberOf(call);
+    const bool get = member == runtime_link::kGetVariableValue;
+    const bool set = member == runtime_link::kSetVariableValue;
     if (!addressed(call, contract::kRealTimeDbInterface) || !(get || set))
-        return reject(call, QDBusError::errorString(QDBusError::UnknownMethod),
-                      QStringLiteral("No method %1 on %2").arg(member, call.path()));
-    const QString expected = QLatin1String(get ? "s" : "sn");
-    if (call.signature() != expected)
-        return reject(
-            call, QDBusError::errorString(QDBusError::InvalidArgs),
-            QStringLiteral("%1 takes (%2), not (%3)").arg(member, expected, call.signature()));
-    const std::string path = call.arguments().at(0).toString().toStdString();
+        return reject(call, DBUS_ERROR_UNKNOWN_METHOD,
+                      "No method " + std::string(member) + " on " + std::string(pathOf(call)));
+    const std::string_view expected = get ? "s" : "sn";
+    if (signatureOf(call) != expected)
+        return reject(call, DBUS_ERROR_INVALID_ARGS,
+                      std::string(member) + " takes (" + std::string(expected) + "), not (" +
+                          std::string(signatureOf(call)) + ")");
+    const VariableArgs args = variableArgs(call);
     try {
-        const Value value =
-            get ? runtime_.getVariableValue(path)
-                : runtime_.setVariableValue(path, call.arguments().at(1).value<qint16>());
-        return call.createReply(QVariant::fromValue(QDBusVariant(toWire(value))));
+        return replyWithValue(call, get ? runtime_.getVariableValue(args.path)
+                                        : runtime_.setVariableValue(args.path, args.value));
     } catch (const Fault& fault) {
-        return call.createErrorReply(qs(fault.errorName), qs(fault.message));
+        return unique_message(
+            dbus_message_new_error(call, fault.errorName.c_str(), fault.message.c_str()));
     }
 }
 
-QDBusMessage BusObject::answerIntrospect(const QDBusMessage& call) const
+unique_message BusObject::answerIntrospect(DBusMessage* call) const
 {
-    const QString xml =
-        QStringLiteral(
-            "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
-            "<node>%1%2%3</node>\n")
-            .arg(interfaceXml(kIntrospectable, methodXml("Introspect", "", "s")),
-                 introspect(call.path()), childrenXml(call.path()));
-    return call.createReply(xml);
+    const std::string_view path = pathOf(call);
+    const std::string xml =
+        "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection "
+        "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
+        "<node>" +
+        interfaceXml(kIntrospectable, methodXml("Introspect", "", "s")) + interfacesXml(path) +
+        childrenXml(path) + "</node>\n";
+    return replyWithText(call, DBUS_TYPE_STRING, xml);
 }
 
-QDBusMessage BusObject::reject(const QDBusMessage& call, const QString& errorName,
-                               const QString& text)
+unique_message BusObject::reject(DBusMessage* call, const char* errorName, const std::string& text)
 {
-    runtime_.reportRejected(call.member().toStdString(), errorName.toStdString());
-    return call.createErrorReply(errorName, text);
+    runtime_.reportRejected(memberOf(call), errorName);
+    return unique_message(dbus_message_new_error(call, errorName, text.c_str()));
 }
 
 }  // namespace sim

@@ -1,27 +1,34 @@
 #pragma once
 
-#include <QDBusVirtualObject>
+#include <dbus/dbus.h>
+
+#include <string>
+
+#include "quendra_sim/dbus_owner.h"
 
 namespace sim {
 
 class Runtime;
 
-// Serves the runtime on a connection. Registered at "/" for every sub-path,
-// so that it answers every call itself: the document, the real-time DB, and
+// Serves the runtime on a connection. Registered as the fallback for "/", so
+// that it answers every call itself: the document, the real-time DB, and
 // UnknownObject for any other path. The interface field may be left out.
-class BusObject : public QDBusVirtualObject {
+// Calls are answered where they are dispatched, on the serving thread.
+class BusObject {
 public:
     explicit BusObject(Runtime& runtime) : runtime_(runtime) {}
 
-    QString introspect(const QString& path) const override;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    // Registers it on the connection for every path; false when out of memory.
+    bool registerOn(DBusConnection* connection);
 
 private:
-    QDBusMessage answer(const QDBusMessage& call);
-    QDBusMessage answerDocument(const QDBusMessage& call);
-    QDBusMessage answerRealTimeDb(const QDBusMessage& call);
-    QDBusMessage answerIntrospect(const QDBusMessage& call) const;
-    QDBusMessage reject(const QDBusMessage& call, const QString& errorName, const QString& text);
+    static DBusHandlerResult dispatch(DBusConnection* connection, DBusMessage* message, void* self);
+
+    unique_message answer(DBusMessage* call);
+    unique_message answerDocument(DBusMessage* call);
+    unique_message answerRealTimeDb(DBusMessage* call);
+    unique_message answerIntrospect(DBusMessage* call) const;
+    unique_message reject(DBusMessage* call, const char* errorName, const std::string& text);
 
     Runtime& runtime_;
 };

@@ -1,11 +1,15 @@
 #include "quendra_sim/command_line.h"
 
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <unordered_set>
 
 #include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/display.h"
 #include "quendra_sim/usage_error.h"
+#include "quendra_sim/utf8.h"
 #include "quendra_sim/value_syntax.h"
 
 namespace sim {
@@ -30,17 +34,83 @@ private:
     std::size_t next_ = 0;
 };
 
-void addVariable(Options& options, std::string_view arg)
+Variable parseAssignment(std::string_view text)
 {
-    const auto equals = arg.find('=');
+    const auto equals = text.find('=');
     if (equals == std::string_view::npos)
-        throw UsageError("expected PATH=VALUE or an option, got " + shownText(arg));
+        throw UsageError("expected PATH=VALUE or an option, got " + shownText(text));
     if (equals == 0)
-        throw UsageError("empty variable path in " + shownText(arg));
-    Variable variable{std::string(arg.substr(0, equals)), parseValue(arg.substr(equals + 1))};
-    auto& list = options.variables;
-    std::erase_if(list, [&](const Variable& v) { return v.path == variable.path; });
-    list.push_back(std::move(variable));
+        throw UsageError("empty variable path in " + shownText(text));
+    return {std::string(text.substr(0, equals)), parseValue(text.substr(equals + 1))};
+}
+
+std::string readWholeFile(const std::string& fileName)
+{
+    // The name is UTF-8 on every system; on Windows a narrow name would be
+    // taken in the ANSI code page.
+    const std::u8string name(fileName.begin(), fileName.end());
+    std::ifstream file(std::filesystem::path(name), std::ios::binary);
+    if (!file)
+        throw UsageError("cannot open the --variables file " + shownText(fileName));
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        throw UsageError("cannot read the --variables file " + shownText(fileName));
+    return std::move(text).str();
+}
+
+// A line holding only blanks, or whose first character other than a blank
+// is "#", says nothing.
+bool saysNothing(std::string_view line)
+{
+    const auto first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+// One PATH=VALUE a line, exactly as on the command line: nothing is trimmed
+// but the line end, "\n" or "\r\n", and a byte order mark before the first
+// line. A line that does not parse names the file and its line number.
+void addVariablesFile(std::vector<Variable>& variables, const std::string& fileName)
+{
+    const std::string text = withValidUtf8(readWholeFile(fileName));
+    std::string_view rest = text;
+    if (rest.starts_with("\xEF\xBB\xBF"))
+        rest.remove_prefix(3);
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (saysNothing(line))
+            continue;
+        try {
+            variables.push_back(parseAssignment(line));
+        } catch (const UsageError& error) {
+            throw UsageError(fileName + ":" + std::to_string(number) + ": " + error.what());
+        }
+    }
+}
+
+// A path given twice keeps its later value, in the place of that later one.
+// One pass from the end with a set of the paths seen, so that a million
+// variables load in linear time.
+void keepLastOfEachPath(std::vector<Variable>& variables)
+{
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(variables.size());
+    std::vector<std::size_t> kept;
+    for (std::size_t i = variables.size(); i-- > 0;) {
+        if (seen.insert(variables[i].path).second)
+            kept.push_back(i);
+    }
+    if (kept.size() == variables.size())
+        return;
+    std::vector<Variable> unique;
+    unique.reserve(kept.size());
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        unique.push_back(std::move(variables[*it]));
+    variables = std::move(unique);
 }
 
 // A class id must give a bus name the bus accepts: two or more non-empty
@@ -56,15 +126,20 @@ void checkClassId(const std::string& classId)
 
 void checkReadOnly(const Options& options)
 {
+    if (options.readOnly.empty())
+        return;
+    std::unordered_set<std::string_view> paths;
+    paths.reserve(options.variables.size());
+    for (const auto& variable : options.variables)
+        paths.insert(variable.path);
     for (const auto& path : options.readOnly) {
-        const auto named = [&](const Variable& v) { return v.path == path; };
-        if (std::none_of(options.variables.begin(), options.variables.end(), named))
+        if (!paths.contains(path))
             throw UsageError("--read-only names no variable: " + shownText(path));
     }
 }
 
 // Options may also be written --name=value.
-bool takeOption(Options& options, ArgReader& reader, std::string_view arg)
+bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::string_view arg)
 {
     const auto equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
@@ -78,6 +153,10 @@ bool takeOption(Options& options, ArgReader& reader, std::string_view arg)
         options.readOnly.push_back(value());
     else if (name == "--set-answer")
         options.setAnswer = parseValue(value());
+    else if (name == "--variables") {
+        addVariablesFile(options.variables, value());
+        variablesGiven = true;
+    }
     else if (arg == "--help" || arg == "-h")
         options.help = true;
     else
@@ -92,16 +171,19 @@ Options parseCommandLine(const std::vector<std::string>& args)
     Options options;
     ArgReader reader(args);
     bool optionsEnded = false;
+    bool variablesGiven = false;  // an empty --variables file serves no variables
     while (!reader.done()) {
         const std::string& arg = reader.take();
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
-        else if (optionsEnded || !arg.starts_with("-"))
-            addVariable(options, arg);
-        else if (!takeOption(options, reader, arg))
+        else if (optionsEnded || !arg.starts_with("-")) {
+            options.variables.push_back(parseAssignment(arg));
+            variablesGiven = true;
+        } else if (!takeOption(options, variablesGiven, reader, arg))
             throw UsageError("unknown option " + shownText(arg));
     }
-    if (options.variables.empty())
+    keepLastOfEachPath(options.variables);
+    if (!variablesGiven)
         options.variables = demoVariables();
     checkClassId(options.classId);
     checkReadOnly(options);
@@ -119,13 +201,16 @@ std::vector<Variable> demoVariables()
 std::string usageText()
 {
     return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-                   [--] [PATH=VALUE ...]
+                   [--variables FILE]... [--] [PATH=VALUE ...]
 Serves variables on the session bus as a running Quendra would, until SIGINT
 or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
-Without PATH=VALUE: VAR00001=12 VAR00002=-5 ChildPrj\VAR00001=3.75 ChildPrj\VAR00002=7
+Without PATH=VALUE or --variables: VAR00001=12 VAR00002=-5 ChildPrj\VAR00001=3.75
+ChildPrj\VAR00002=7
   --class-id ID       class id to register (default Quendra.Document.10.1)
   --read-only PATH    writes to PATH fail with Quendra.Error.ReadOnly
   --set-answer VALUE  what every SetVariableValue answers (default true)
+  --variables FILE    one PATH=VALUE a line, as on the command line; blank
+                      lines and lines starting with "#" are skipped
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:

@@ -21,10 +21,13 @@ struct Options {
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--help] [--] [PATH=VALUE ...]
+//             [--variables FILE]... [--help] [--] [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
-// value. Without any PATH=VALUE the demo set is served. A --read-only path
-// must name a variable. Raises UsageError.
+// value, wherever it came from. A --variables file holds one PATH=VALUE a
+// line; blank lines and lines whose first non-blank is "#" are skipped. It
+// takes the file's place among the arguments. Without any PATH=VALUE or
+// --variables the demo set is served. A --read-only path must name a
+// variable. Raises UsageError, for a bad file line with FILE:LINE first.
 Options parseCommandLine(const std::vector<std::string>& args);
 
 // The demo set: VAR00001=12, VAR00002=-5, ChildPrj\VAR00001=3.75,

@@ -1,75 +1,117 @@
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QThread>
-#include <cstdio>
-#include <iostream>
+// quendra-sim on Linux: the shared core served on the session bus with
+// libdbus, on one thread. Calls are read, answered and written where they
+// arrive, with no hop to another thread and no toolkit in between.
+#include <dbus/dbus.h>
+#include <poll.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/bus_object.h"
+#include "quendra_sim/dbus_owner.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/stop_signals.h"
+#include "quendra_sim/utf8.h"
 
 namespace {
 
-int complain(const QString& text) { return sim::complain(text.toStdString()); }
-
-// Arguments come in the locale's encoding; the runtime keeps UTF-8.
+// The bus carries UTF-8 only; a byte that is not is replaced, as it would be
+// for any text in a UTF-8 locale.
 std::vector<std::string> arguments(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+        args.push_back(sim::withValidUtf8(argv[i]));
     return args;
 }
 
-// Calls are answered on the bus connection's own thread. Answered on the
-// main thread, each call cost a hop to it and a hop back, and took half again
-// as long as a bare round trip to this process.
-void answerOnBusThread(QObject& object, const QDBusConnection& bus)
+// A private connection, so that nothing else in the process shares or
+// closes it, and one that does not end the process when the bus goes.
+class Connection {
+public:
+    explicit Connection(sim::BusError& error)
+        : connection_(dbus_bus_get_private(DBUS_BUS_SESSION, error.get()))
+    {
+        if (connection_)
+            dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+    }
+    ~Connection()
+    {
+        if (!connection_)
+            return;
+        dbus_connection_close(connection_);
+        dbus_connection_unref(connection_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    DBusConnection* get() const { return connection_; }
+
+private:
+    DBusConnection* connection_;
+};
+
+// Asks for the name, never queued and never given up to another process.
+bool requestName(DBusConnection* bus, const std::string& name, int& exitCode)
 {
-    object.moveToThread(bus.interface()->thread());
+    sim::BusError error;
+    const int result = dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get());
+    if (error.isSet())
+        exitCode = sim::complain("cannot request the bus name " + name + ": " + error.message());
+    else if (result != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        exitCode = sim::complain("the bus name " + name + " is already owned by another process");
+    return !error.isSet() && result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
 }
 
-// Brings the object back once it has finished any call it is answering, so
-// that it is destroyed on the thread that owns it.
-void bringBack(QObject& object)
+// Answers everything that has come in, writes the answers out, then waits
+// for more or for a stop signal. False when the bus connection was lost.
+bool serveUntilStopped(DBusConnection* bus, int stopFd)
 {
-    QThread* here = QThread::currentThread();
-    if (object.thread() != here)
-        QMetaObject::invokeMethod(
-            &object, [&object, here] { object.moveToThread(here); }, Qt::BlockingQueuedConnection);
+    int busFd = -1;
+    dbus_connection_get_unix_fd(bus, &busFd);
+    for (;;) {
+        while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        dbus_connection_flush(bus);
+        if (!dbus_connection_get_is_connected(bus))
+            return false;
+        pollfd watch[] = {{busFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(watch, stopFd < 0 ? 1 : 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (watch[1].revents != 0)
+            return true;
+        if (watch[0].revents != 0)
+            dbus_connection_read_write(bus, 0);
+    }
 }
 
 int serve(const sim::Options& options)
 {
-    sim::StopSignals stopSignals;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return complain("no session bus: " + bus.lastError().message());
+    const sim::StopSignals stopSignals;
+    sim::BusError error;
+    const Connection bus(error);
+    if (!bus.get())
+        return sim::complain(std::string("no session bus: ") + error.message());
     sim::Runtime runtime(options, sim::printLine);
     sim::BusObject object(runtime);
-    if (!bus.registerVirtualObject(QStringLiteral("/"), &object, QDBusConnection::SubPath))
-        return complain(QStringLiteral("cannot register the objects on the bus"));
-    const QString name =
-        QString::fromStdString(automation::dbus::busNameForClassId(options.classId));
-    const auto reply =
-        bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid())
-        return complain("cannot request the bus name " + name + ": " + reply.error().message());
-    if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
-        return complain("the bus name " + name + " is already owned by another process");
-    runtime.reportReady(name.toStdString());
-    answerOnBusThread(object, bus);  // after "ready", so that it stays the first line
-    QObject::connect(&stopSignals, &sim::StopSignals::stopped, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    bus.interface()->unregisterService(name);
-    bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
-    bringBack(object);
+    if (!object.registerOn(bus.get()))
+        return sim::complain("cannot register the objects on the bus");
+    const std::string name = automation::dbus::busNameForClassId(options.classId);
+    int exitCode = 0;
+    if (!requestName(bus.get(), name, exitCode))
+        return exitCode;
+    runtime.reportReady(name);
+    if (!serveUntilStopped(bus.get(), stopSignals.fd()))
+        return sim::complain("the session bus connection was lost");
+    sim::BusError released;
+    dbus_bus_release_name(bus.get(), name.c_str(), released.get());
+    dbus_connection_flush(bus.get());
     return 0;
 }
 
@@ -81,9 +123,5 @@ int main(int argc, char** argv)
     const std::optional<sim::Options> options = sim::optionsOrExit(arguments(argc, argv), exitCode);
     if (!options)
         return exitCode;
-    // Qt's own event dispatcher rather than GLib's main loop: each call costs
-    // the stand-in two events, and with GLib a read took 3% longer.
-    qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
     return serve(*options);
 }

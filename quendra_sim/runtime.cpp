@@ -31,6 +31,7 @@ Runtime::Runtime(const Options& options, LineSink sink)
       setAnswer_(options.setAnswer),
       sink_(std::move(sink))
 {
+    variables_.reserve(options.variables.size());
     for (const auto& variable : options.variables)
         variables_.insert_or_assign(variable.path, variable.value);
 }

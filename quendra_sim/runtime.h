@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "quendra_sim/command_line.h"
 #include "quendra_sim/value.h"
@@ -44,13 +44,22 @@ public:
     void reportReady(std::string_view busName);
 
 private:
+    // Lookups by string_view without building a string for each call.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const noexcept
+        {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+
     Value& find(std::string_view member, std::string_view path);
     [[noreturn]] void fail(std::string_view member, std::string_view path,
                            std::string_view errorName, std::string message);
 
     std::string classId_;
-    std::map<std::string, Value, std::less<>> variables_;
-    std::set<std::string, std::less<>> readOnly_;
+    std::unordered_map<std::string, Value, PathHash, std::equal_to<>> variables_;
+    std::unordered_set<std::string, PathHash, std::equal_to<>> readOnly_;
     Value setAnswer_;
     LineSink sink_;
 };

@@ -1,6 +1,5 @@
 #include "quendra_sim/stop_signals.h"
 
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -32,20 +31,13 @@ void install(int signal, void (*handler)(int))
 
 StopSignals::StopSignals()
 {
+    install(SIGPIPE, SIG_IGN);
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::readPipe);
     install(SIGINT, onSignal);
     install(SIGTERM, onSignal);
-    install(SIGPIPE, SIG_IGN);
 }
 
-void StopSignals::readPipe()
-{
-    unsigned char byte = 0;
-    if (::read(pipeEnds[0], &byte, 1) == 1)
-        emit stopped(byte);
-}
+int StopSignals::fd() const { return pipeEnds[0]; }
 
 }  // namespace sim

@@ -1,28 +1,20 @@
 #pragma once
 
-#include <QObject>
-
-class QSocketNotifier;
-
 namespace sim {
 
-// Turns SIGINT and SIGTERM into the stopped() signal, delivered from the
-// event loop (the handler only writes a byte to a pipe). Also ignores
-// SIGPIPE, so that a reader going away does not end the serving. The
-// handlers stay for the rest of the process: a second signal while it shuts
-// down must not kill it halfway and turn a clean exit into a crash.
-class StopSignals : public QObject {
-    Q_OBJECT
+// Turns SIGINT and SIGTERM into a byte on a pipe that the serving loop
+// watches (the handler only writes that byte). Also ignores SIGPIPE, so that
+// a reader going away does not end the serving. The handlers stay for the
+// rest of the process: a second signal while it shuts down must not kill it
+// halfway and turn a clean exit into a crash. One per process.
+class StopSignals {
 public:
     StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
 
-signals:
-    void stopped(int signal);
-
-private:
-    void readPipe();
-
-    QSocketNotifier* notifier_ = nullptr;
+    // The end to poll for reading; -1 when no pipe could be made.
+    int fd() const;
 };
 
 }  // namespace sim

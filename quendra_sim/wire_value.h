@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QVariant>
+#include <dbus/dbus.h>
 
 #include "quendra_sim/value.h"
 
 namespace sim {
 
-// The value as the D-Bus variant carries it: b, n, i, x, d, s, y, q, u, t, as.
-QVariant toWire(const Value& value);
+// Appends the value as a D-Bus variant: b, n, i, x, d, s, y, q, u, t or as.
+// False only when libdbus runs out of memory.
+bool appendVariant(DBusMessageIter& into, const Value& value);
 
 }  // namespace sim
