@@ -79,6 +79,9 @@ private slots:
     void stopSignalReleasesTheName();
     void failsWithOneLine_data();
     void failsWithOneLine();
+    void servesAVariablesFile();
+    void everyEventIsOneLineForAnyReader_data();
+    void everyEventIsOneLineForAnyReader();
 
 private:
     std::unique_ptr<SimProcess> sim_;
@@ -401,6 +404,58 @@ void TestSimBus::failsWithOneLine()
     QVERIFY2(err.value(0).startsWith(firstLine), qPrintable(err.value(0)));
     if (exitCode != 2)
         QCOMPARE(err.size(), 2);  // one line, nothing after it
+}
+
+void TestSimBus::servesAVariablesFile()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("# two variables, and one given again on the command line\n"
+               "FromFile=int32:7\nChildPrj\\Other=text:x y\nAgain=1\n");
+    file.close();
+    const QString classId = QStringLiteral("Test.File.1");
+    SimProcess sim({"--class-id", classId, "--variables", file.fileName(), "Again=2"});
+    QVERIFY2(sim.waitReady(), qPrintable(sim.stderrText()));
+    QCOMPARE(testsupport::busValue(classId, "FromFile"), QVariant(7));
+    QCOMPARE(testsupport::busValue(classId, "ChildPrj\\Other"), QVariant(QStringLiteral("x y")));
+    QCOMPARE(testsupport::busValue(classId, "Again"), QVariant::fromValue(qint16(2)));
+    QVERIFY(!testsupport::busValue(classId, "VAR00001").isValid());  // not the demo set
+}
+
+void TestSimBus::everyEventIsOneLineForAnyReader_data()
+{
+    // How a reader splits the stand-in's output: Python's splitlines() ends
+    // lines at NEL, U+2028 and U+2029 too, and read as Latin-1 the byte 0x85
+    // is NEL as well.
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << "utf-8";
+    QTest::newRow("Latin-1") << "latin-1";
+}
+
+void TestSimBus::everyEventIsOneLineForAnyReader()
+{
+    QFETCH(QString, encoding);
+    const QString breaks = QString::fromUtf8("\xC2\x85|\xE2\x80\xA8|\xE2\x80\xA9|\xC2\x80|\xC2\x9F|\v\f\x1C");
+    const QString classId = QStringLiteral("Test.Lines.1");
+    SimProcess sim({"--class-id", classId, "P" + breaks + "=text:" + breaks});
+    QVERIFY(sim.waitReady());
+    QCOMPARE(testsupport::busValue(classId, "P" + breaks), QVariant(breaks));
+    QVERIFY(!testsupport::busValue(classId, breaks).isValid());
+    QCOMPARE(sim.terminate(), 0);
+    const QStringList lines = sim.lines();
+    QCOMPARE(lines.size(), 3);  // ready, the read, the unknown variable
+    QVERIFY2(lines.at(1).contains("\\u0085|\\u2028|\\u2029|\\u0080|\\u009F|\\x0B\\x0C\\x1C"),
+             qPrintable(lines.at(1)));
+
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {"-c", "import sys; print(len(sys.stdin.buffer.read().decode(sys.argv[1]).splitlines()))",
+                  encoding});
+    QVERIFY(reader.waitForStarted());
+    reader.write((lines.join('\n') + '\n').toUtf8());
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray::number(lines.size()));
 }
 
 QTEST_MAIN(TestSimBus)

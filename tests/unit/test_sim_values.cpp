@@ -32,15 +32,17 @@ QString summary(const sim::Options& options)
     return parts.join(QStringLiteral(" | "));
 }
 
-QString parsedCommandLine(const QStringList& args)
+// The summary of a parse, or "usage error", with the reason when asked for.
+QString parsedCommandLine(const QStringList& args, bool withReason = false)
 {
     std::vector<std::string> list;
     for (const auto& arg : args)
         list.push_back(arg.toStdString());
     try {
         return summary(sim::parseCommandLine(list));
-    } catch (const sim::UsageError&) {
-        return QStringLiteral("usage error");
+    } catch (const sim::UsageError& error) {
+        return withReason ? "usage error: " + QString::fromUtf8(error.what())
+                          : QStringLiteral("usage error");
     }
 }
 
@@ -55,6 +57,8 @@ private slots:
     void shownInOutput();
     void commandLine_data();
     void commandLine();
+    void variablesFile_data();
+    void variablesFile();
 };
 
 void TestSimValues::valueSyntax_data()
@@ -162,6 +166,25 @@ void TestSimValues::shownInOutput_data()
     QTest::newRow("text cut after quote") << x200 + "yy" << true << '"' + x200 + "\"...(202 bytes)";
     QTest::newRow("cut on a character")
         << 'a' + e300 << false << 'a' + e300.left(198) + "...(301 bytes)";
+    // Line readers that honour Unicode end lines at NEL and at the line and
+    // paragraph separators too; the C1 controls move terminals.
+    QTest::newRow("C1 controls escaped")
+        << QByteArray("a\xC2\x80" "b\xC2\x85" "c\xC2\x9F") << false
+        << QByteArray("a\\u0080b\\u0085c\\u009F");
+    QTest::newRow("separators escaped")
+        << QByteArray("a\xE2\x80\xA8" "b\xE2\x80\xA9") << true
+        << QByteArray("\"a\\u2028b\\u2029\"");
+    QTest::newRow("vertical controls escaped")
+        << QByteArray("\v\f\x1C\x1D\x1E") << false << QByteArray("\\x0B\\x0C\\x1C\\x1D\\x1E");
+    QTest::newRow("printable non-ASCII kept")
+        << QByteArray("\xC2\xA0\xC3\xA9\xE2\x82\xAC\xE2\x80\xA7\xF0\x9F\x98\x80") << false
+        << QByteArray("\xC2\xA0\xC3\xA9\xE2\x82\xAC\xE2\x80\xA7\xF0\x9F\x98\x80");
+    // Bytes that are not UTF-8: a raw NEL byte is a line end to a Latin-1 reader.
+    QTest::newRow("stray bytes escaped")
+        << QByteArray("a\x85" "b\xC2") << false << QByteArray("a\\x85b\\xC2");
+    QTest::newRow("overlong and surrogate escaped")
+        << QByteArray("\xC0\x8A\xED\xA0\x80") << false
+        << QByteArray("\\xC0\\x8A\\xED\\xA0\\x80");
 }
 
 void TestSimValues::shownInOutput()
@@ -220,6 +243,71 @@ void TestSimValues::commandLine()
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     QCOMPARE(parsedCommandLine(args), expected);
+}
+
+void TestSimValues::variablesFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("args");  // "FILE" stands for the file's name
+    QTest::addColumn<QString>("expected");  // "FILE" again stands for it
+    const QString head = QStringLiteral("Quendra.Document.10.1 | ");
+    const QString tail = QStringLiteral(" | answer Boolean true");
+    const QStringList file{"--variables", "FILE"};
+    const auto row = [&](const char* tag, const QByteArray& content, const QString& expected,
+                         const QStringList& args) {
+        QTest::newRow(tag) << content << args << expected;
+    };
+    const auto served = [&](const char* tag, const QByteArray& content, const QString& variables) {
+        row(tag, content, head + variables + tail, file);
+    };
+    served("one a line", "A=1\nB=text:x\nChildPrj\\C=3.75\n",
+           "A=Int16 1 | B=Text \"x\" | ChildPrj\\C=Double 3.75");
+    served("comments and blank lines", "# values\n\n  # indented\n \t \nA=1\n", "A=Int16 1");
+    served("no line end at the end", "A=1\nB=2", "A=Int16 1 | B=Int16 2");
+    served("CRLF line ends", "A=1\r\nB=x\r\n", "A=Int16 1 | B=Text \"x\"");
+    served("byte order mark", "\xEF\xBB\xBF" "A=1\n", "A=Int16 1");
+    served("nothing else trimmed", " A= 1 \n", " A=Text \" 1 \"");
+    served("a # inside a value", "A=text:#x\nB=#\n", "A=Text \"#x\" | B=Text \"#\"");
+    served("a dash starts a path", "--x=1\n", "--x=Int16 1");
+    served("later line wins", "A=1\nB=2\nA=3\n", "B=Int16 2 | A=Int16 3");
+    served("not UTF-8 is replaced", "A=\xFF\n", "A=Text \"\xEF\xBF\xBD\"");
+    // An empty file is a runtime with no variables, not the demo set.
+    row("empty file", "", "Quendra.Document.10.1" + tail, file);
+    row("only comments", "# nothing\n", "Quendra.Document.10.1" + tail, file);
+    row("in the order of the arguments", "A=1\nB=2\n", head + "A=Int16 1 | B=Int16 9" + tail,
+        {"A=0", "--variables", "FILE", "B=9"});
+    row("option=value form", "A=1\n", head + "A=Int16 1" + tail, {"--variables=FILE"});
+    row("read-only names a file variable", "A=1\n", head + "A=Int16 1 | ro A" + tail,
+        {"--read-only", "A", "--variables", "FILE"});
+    // A bad line names the file and its line.
+    const auto refused = [&](const char* tag, const QByteArray& content, const QString& reason) {
+        row(tag, content, "usage error: " + reason, file);
+    };
+    refused("no =", "A=1\nA\n", "FILE:2: expected PATH=VALUE or an option, got \"A\"");
+    refused("empty path", "# x\n=2\n", "FILE:2: empty variable path in \"=2\"");
+    refused("bad value", "A=int16:x\n", "FILE:1: not a valid int16 value: \"x\"");
+    refused("line number after CRLF", "A=1\r\n\r\nB\r\n",
+            "FILE:3: expected PATH=VALUE or an option, got \"B\"");
+    refused("NUL byte", QByteArray("A=a\0b\n", 6),
+            "FILE:1: a NUL byte, which no bus text can hold, in \"A=a\\x00b\"");
+    row("missing file", {}, "usage error: cannot open the --variables file \"/nonexistent/v\"",
+        {"--variables", "/nonexistent/v"});
+    row("a folder", {}, "usage error: cannot open the --variables file \"/\"", {"--variables", "/"});
+    row("no file name", {}, "usage error: --variables needs a value", {"--variables"});
+}
+
+void TestSimValues::variablesFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    for (QString& arg : args)
+        arg.replace(QStringLiteral("FILE"), file.fileName());
+    QCOMPARE(parsedCommandLine(args, true), QString(expected).replace("FILE", file.fileName()));
 }
 
 QTEST_MAIN(TestSimValues)
