@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <unordered_set>
 
@@ -48,15 +47,18 @@ std::string readWholeFile(const std::string& fileName)
 {
     // The name is UTF-8 on every system; on Windows a narrow name would be
     // taken in the ANSI code page.
-    const std::u8string name(fileName.begin(), fileName.end());
-    std::ifstream file(std::filesystem::path(name), std::ios::binary);
-    if (!file)
+    const std::filesystem::path name(std::u8string(fileName.begin(), fileName.end()));
+    std::error_code ignored;
+    std::ifstream file(name, std::ios::binary);
+    if (!file || std::filesystem::is_directory(name, ignored))
         throw UsageError("cannot open the --variables file " + shownText(fileName));
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    char chunk[1 << 16];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
     if (file.bad())
         throw UsageError("cannot read the --variables file " + shownText(fileName));
-    return std::move(text).str();
+    return text;
 }
 
 // A line holding only blanks, or whose first character other than a blank
@@ -85,6 +87,8 @@ void addVariablesFile(std::vector<Variable>& variables, const std::string& fileN
         if (saysNothing(line))
             continue;
         try {
+            if (line.find('\0') != std::string_view::npos)
+                throw UsageError("a NUL byte, which no bus text can hold, in " + shownText(line));
             variables.push_back(parseAssignment(line));
         } catch (const UsageError& error) {
             throw UsageError(fileName + ":" + std::to_string(number) + ": " + error.what());

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/dbus/bus_mapping.h"
@@ -91,18 +92,18 @@ bool serveUntilStopped(DBusConnection* bus, int stopFd)
     }
 }
 
-int serve(const sim::Options& options)
+int serve(sim::Options options)
 {
     const sim::StopSignals stopSignals;
     sim::BusError error;
     const Connection bus(error);
     if (!bus.get())
         return sim::complain(std::string("no session bus: ") + error.message());
-    sim::Runtime runtime(options, sim::printLine);
+    const std::string name = automation::dbus::busNameForClassId(options.classId);
+    sim::Runtime runtime(std::move(options), sim::printLine);
     sim::BusObject object(runtime);
     if (!object.registerOn(bus.get()))
         return sim::complain("cannot register the objects on the bus");
-    const std::string name = automation::dbus::busNameForClassId(options.classId);
     int exitCode = 0;
     if (!requestName(bus.get(), name, exitCode))
         return exitCode;
@@ -120,8 +121,8 @@ int serve(const sim::Options& options)
 int main(int argc, char** argv)
 {
     int exitCode = 0;
-    const std::optional<sim::Options> options = sim::optionsOrExit(arguments(argc, argv), exitCode);
+    std::optional<sim::Options> options = sim::optionsOrExit(arguments(argc, argv), exitCode);
     if (!options)
         return exitCode;
-    return serve(*options);
+    return serve(std::move(*options));
 }

@@ -25,15 +25,15 @@ std::string quotedPath(std::string_view path)
 
 }  // namespace
 
-Runtime::Runtime(const Options& options, LineSink sink)
-    : classId_(options.classId),
+Runtime::Runtime(Options options, LineSink sink)
+    : classId_(std::move(options.classId)),
       readOnly_(options.readOnly.begin(), options.readOnly.end()),
-      setAnswer_(options.setAnswer),
+      setAnswer_(std::move(options.setAnswer)),
       sink_(std::move(sink))
 {
     variables_.reserve(options.variables.size());
-    for (const auto& variable : options.variables)
-        variables_.insert_or_assign(variable.path, variable.value);
+    for (auto& variable : options.variables)
+        variables_.insert_or_assign(std::move(variable.path), std::move(variable.value));
 }
 
 std::string Runtime::getRealTimeDb()

@@ -27,7 +27,8 @@ using LineSink = std::function<void(const std::string&)>;
 // caller count on the line being out once it has its answer.
 class Runtime {
 public:
-    Runtime(const Options& options, LineSink sink);
+    // Takes the variables over; a path given twice keeps the later value.
+    Runtime(Options options, LineSink sink);
 
     // The object path that GetRealTimeDB answers.
     std::string getRealTimeDb();

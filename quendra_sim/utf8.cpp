@@ -40,15 +40,27 @@ std::size_t utf8CharacterLength(std::string_view text, char32_t& code)
     return 0;
 }
 
-std::string withValidUtf8(std::string_view text)
+// Most text is valid, so it is only copied once a byte is found that is not.
+std::string withValidUtf8(std::string text)
 {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
+    std::size_t at = 0;
+    for (char32_t code = 0; at < text.size();) {
+        const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80
+                                       ? 1
+                                       : utf8CharacterLength(std::string_view(text).substr(at), code);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    if (at == text.size())
+        return text;
+    std::string out = text.substr(0, at);
+    std::string_view rest = std::string_view(text).substr(at);
+    while (!rest.empty()) {
         char32_t code = 0;
-        const std::size_t length = utf8CharacterLength(text, code);
-        out += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length);
-        text.remove_prefix(length == 0 ? 1 : length);
+        const std::size_t length = utf8CharacterLength(rest, code);
+        out += length == 0 ? std::string_view("\xEF\xBF\xBD") : rest.substr(0, length);
+        rest.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
 }

@@ -15,6 +15,6 @@ std::size_t utf8CharacterLength(std::string_view text, char32_t& code);
 // The text with every byte that starts no well-formed character replaced by
 // U+FFFD. The bus carries only UTF-8, so every name and text the stand-in
 // holds passes through here first.
-std::string withValidUtf8(std::string_view text);
+std::string withValidUtf8(std::string text);
 
 }  // namespace sim
