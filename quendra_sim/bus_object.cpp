@@ -80,11 +80,12 @@ unique_message replyWithValue(DBusMessage* call, const Value& value)
 {
     unique_message reply(dbus_message_new_method_return(call));
     DBusMessageIter args;
-    if (reply) {
-        dbus_message_iter_init_append(reply.get(), &args);
-        if (!appendVariant(args, value))
-            reply.reset();
-    }
+    if (!reply)
+        return reply;
+    dbus_message_iter_init_append(reply.get(), &args);
+    if (!appendVariant(args, value))
+        return unique_message(dbus_message_new_error(call, DBUS_ERROR_NOT_SUPPORTED,
+                                                     "The value has no D-Bus form"));
     return reply;
 }
 

@@ -36,10 +36,11 @@ bool appendList(DBusMessageIter& into, const TextList& list)
     return dbus_message_iter_close_container(&into, &array) && ok;
 }
 
+// Null and Empty have none: the command line refuses them on this system.
 const char* signatureOf(const Value& value)
 {
-    static constexpr const char* signatures[] = {"b", "n", "i", "x", "d", "s",
-                                                 "y", "q", "u", "t", "as"};
+    static constexpr const char* signatures[] = {"b", "n", "i", "x", "d",  "s",    "y",
+                                                 "q", "u", "t", "as", nullptr, nullptr};
     static_assert(std::size(signatures) == std::variant_size_v<Value>);
     return signatures[value.index()];
 }
@@ -53,6 +54,8 @@ bool appendContent(DBusMessageIter& into, const Value& value)
                 return appendText(into, v);
             else if constexpr (std::is_same_v<T, TextList>)
                 return appendList(into, v);
+            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue>)
+                return false;
             else if constexpr (std::is_same_v<T, bool>) {
                 const dbus_bool_t wire = v ? TRUE : FALSE;
                 return dbus_message_iter_append_basic(&into, DBUS_TYPE_BOOLEAN, &wire);
@@ -67,7 +70,7 @@ bool appendContent(DBusMessageIter& into, const Value& value)
 bool appendVariant(DBusMessageIter& into, const Value& value)
 {
     DBusMessageIter variant;
-    if (!dbus_message_iter_open_container(&into, DBUS_TYPE_VARIANT, signatureOf(value), &variant))
+    if (!signatureOf(value) || !dbus_message_iter_open_container(&into, DBUS_TYPE_VARIANT, signatureOf(value), &variant))
         return false;
     const bool ok = appendContent(variant, value);
     return dbus_message_iter_close_container(&into, &variant) && ok;

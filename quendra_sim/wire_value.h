@@ -7,7 +7,8 @@
 namespace sim {
 
 // Appends the value as a D-Bus variant: b, n, i, x, d, s, y, q, u, t or as.
-// False only when libdbus runs out of memory.
+// False when libdbus runs out of memory, or for Null and Empty, which have no
+// D-Bus form.
 bool appendVariant(DBusMessageIter& into, const Value& value);
 
 }  // namespace sim
