@@ -1,6 +1,6 @@
 // The start-up yardstick: a bare Qt window of the panel's size with its nine
 // plain controls and font, and nothing else: no bus, no runtime, no values.
-// It reports its first paint through the same hook as the panel.
+// It reports its first paint through the same probe as the panel's.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "app/form_layout.h"
-#include "app/qt/shown_report.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ int main(int argc, char* argv[])
         plainControl(entry, &window)
             ->setGeometry(app::twipsToPixels(entry.left, kDpi), app::twipsToPixels(entry.top, kDpi),
                           app::twipsToPixels(entry.width, kDpi), app::twipsToPixels(entry.height, kDpi));
-    app::reportShownIfAsked(window);
     window.show();
     return application.exec();
 }

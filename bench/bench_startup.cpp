@@ -3,7 +3,8 @@
 // each. Runs alternate between the two, so that machine noise hits both.
 //   bench_startup RUNS PANEL BARE_WINDOW   (a runtime must be serving)
 // Both programs report their first paint on standard error through the same
-// hook (app/qt/shown_report.h) and then end.
+// probe (bench/startup_probe.cpp) and then end; PANEL is the panel built with
+// it, kesmira_startup_probe.
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -61,7 +62,7 @@ bool waitShown(int fd)
 
 Run runOnce(const char* program)
 {
-    std::vector<std::string> extra{"QT_QPA_PLATFORM=offscreen", "KESMIRA_REPORT_SHOWN=1"};
+    std::vector<std::string> extra{"QT_QPA_PLATFORM=offscreen"};
     std::vector<char*> env = environmentWith(extra);
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)

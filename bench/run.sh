@@ -31,7 +31,7 @@ owned || { echo "quendra-sim never took its bus name" >&2; exit 1; }
 
 rows=$work/rows
 "$bin/bench_calls" "${KESMIRA_BENCH_ROUNDS:-300}" >>"$rows"
-"$bin/bench_startup" "${KESMIRA_BENCH_STARTS:-60}" "$bin/kesmira" "$bin/bare_window" >>"$rows"
+"$bin/bench_startup" "${KESMIRA_BENCH_STARTS:-60}" "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
 
 # Instructions, not time: callgrind counts them inside the measured function only.
 calls=20000

@@ -2,7 +2,6 @@
 
 #include "app/qt/dialogs.h"
 #include "app/qt/form1.h"
-#include "app/qt/shown_report.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/user_number_format.h"
 
@@ -18,7 +17,6 @@ int main(int argc, char* argv[])
         return exitStatus(end.exitCode);
     }
     QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
-    app::reportShownIfAsked(form);
     form.show();
     return application.exec();
 }
