@@ -344,10 +344,15 @@ bool misplacedGroupingIgnored(const Difference& d)
 bool exponentFormKeepsThePoint(const Difference& d)
 {
     const std::string& separator = platform::userNumberFormat().decimalSeparator;
-    std::string ours = d.ours;
-    if (const auto at = ours.find(separator); at != std::string::npos && ours.find('E') != std::string::npos)
-        ours.replace(at, separator.size(), ".");
-    return ours == d.platform;
+    const std::string& ours = d.ours;
+    const auto at = ours.find(separator);
+    if (at == std::string::npos || ours.find('E') == std::string::npos)
+        return ours == d.platform;
+    // Appended piece by piece: replace() here trips GCC 12's -Wrestrict at -O3.
+    std::string withPoint = ours.substr(0, at);
+    withPoint += '.';
+    withPoint.append(ours, at + separator.size());
+    return withPoint == d.platform;
 }
 
 bool trueVersus(const Difference& d, std::string_view platform)
