@@ -58,7 +58,7 @@ bool appendContent(DBusMessageIter& into, const Value& value)
                 return false;
             else if constexpr (std::is_same_v<T, bool>) {
                 const dbus_bool_t wire = v ? TRUE : FALSE;
-                return dbus_message_iter_append_basic(&into, DBUS_TYPE_BOOLEAN, &wire);
+                return dbus_message_iter_append_basic(&into, WireType<bool>::code, &wire);
             } else
                 return dbus_message_iter_append_basic(&into, WireType<T>::code, &v);
         },
