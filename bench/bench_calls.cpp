@@ -2,8 +2,6 @@
 // org.freedesktop.DBus.Peer.Ping, sent through the same client path. Each
 // figure's samples alternate with Ping samples, so machine noise hits both.
 //   bench_calls [ROUNDS]   (quendra-sim must be serving on the session bus)
-#include <QCoreApplication>
-#include <QDBusMessage>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -11,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "automation/dbus/bus_call.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/dbus_lookup.h"
-#include "automation/dbus/dbus_object.h"
 #include "bench/bench_table.h"
 #include "exchange/variable_exchange.h"
 #include "runtime_link/contract.h"
@@ -41,15 +39,25 @@ private:
     std::map<std::string, Box> boxes_;
 };
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+namespace bus = automation::dbus;
 
-QString runtimeOwner()
+bus::unique_message methodCall(const std::string& destination, std::string_view path, const char* interface,
+                               std::string_view member)
 {
-    const std::string name = automation::dbus::busNameForClassId(runtime_link::kClassIds[0]);
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner");
-    ask << QString::fromStdString(name);
-    return automation::dbus::callOnBus(ask).arguments().value(0).toString();
+    return bus::newMethodCall(destination, std::string(path), interface, member);
+}
+
+std::string runtimeOwner(bus::BusConnection& connection)
+{
+    const std::string name = bus::busNameForClassId(runtime_link::kClassIds[0]);
+    bus::unique_message ask = methodCall(std::string(bus::kBusName), bus::kBusPath, "org.freedesktop.DBus",
+                                         "GetNameOwner");
+    const char* text = name.c_str();
+    dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+    const bus::unique_message reply = bus::callOnBus(connection, ask.get());
+    const char* owner = "";
+    dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID);
+    return owner;
 }
 
 // Microseconds per call over one batch.
@@ -74,7 +82,6 @@ struct Figure {
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 300;
     const automation::NumberFormat format{".", ","};
     automation::dbus::DBusObjectLookup lookup;
@@ -82,21 +89,20 @@ int main(int argc, char* argv[])
     runtime_link::RuntimeLink link(lookup, host, format);
     link.Attach();
     Boxes boxes;
-    const QString owner = runtimeOwner();
-    const QDBusMessage ping =
-        QDBusMessage::createMethodCall(owner, "/", "org.freedesktop.DBus.Peer", "Ping");
-    const auto pingOnce = [&] { automation::dbus::callOnBus(ping); };
+    bus::BusConnection connection;
+    const std::string owner = runtimeOwner(connection);
+    const bus::unique_message ping = methodCall(owner, "/", "org.freedesktop.DBus.Peer", "Ping");
+    const auto pingOnce = [&] { bus::callOnBus(connection, ping.get()); };
     // The same two calls as a read, sent bare: what the runtime's answers
     // cost beyond a Ping, before any of the panel's own work.
-    const QDBusMessage bareDb = QDBusMessage::createMethodCall(
-        owner, qs(automation::dbus::kDocumentPath), QString(), qs(runtime_link::kGetRealTimeDB));
-    const QDBusMessage bareGet =
-        QDBusMessage::createMethodCall(owner, qs(runtime_link::kRealTimeDbPath), QString(),
-                                       qs(runtime_link::kGetVariableValue))
-        << QString("VAR00001");
+    const bus::unique_message bareDb = methodCall(owner, bus::kDocumentPath, nullptr, runtime_link::kGetRealTimeDB);
+    const bus::unique_message bareGet =
+        methodCall(owner, runtime_link::kRealTimeDbPath, nullptr, runtime_link::kGetVariableValue);
+    const char* path = "VAR00001";
+    dbus_message_append_args(bareGet.get(), DBUS_TYPE_STRING, &path, DBUS_TYPE_INVALID);
     const auto barePair = [&] {
-        automation::dbus::callOnBus(bareDb);
-        automation::dbus::callOnBus(bareGet);
+        bus::callOnBus(connection, bareDb.get());
+        bus::callOnBus(connection, bareGet.get());
     };
 
     std::vector<Figure> figures{

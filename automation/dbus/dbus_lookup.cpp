@@ -1,30 +1,35 @@
 #include "automation/dbus/dbus_lookup.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include <new>
 
+#include "automation/dbus/bus_call.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/dbus_object.h"
+#include "automation/error.h"
 
 namespace automation::dbus {
 
-DBusObjectLookup::DBusObjectLookup()
-    : openBus_([] { (void)QDBusConnection::sessionBus().isConnected(); })
-{
-}
+DBusObjectLookup::DBusObjectLookup() : bus_(std::make_shared<BusConnection>()) {}
+
+DBusObjectLookup::~DBusObjectLookup() = default;
 
 ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
 {
     const std::string busName = busNameForClassId(classId);
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << QString::fromStdString(busName);
+    unique_message ask =
+        newMethodCall(std::string(kBusName), std::string(kBusPath), kBusName.data(), "GetNameOwner");
+    const char* name = busName.c_str();
+    if (!dbus_validate_bus_name(name, nullptr))
+        throw errors::serverUnavailable();  // no runtime can own a name the bus would refuse
+    if (!dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        throw std::bad_alloc();
     // No owner raises here (NameHasNoOwner), which is the lookup's failure.
-    const QDBusMessage reply = callOnBus(ask);
-    const QString owner = reply.arguments().value(0).toString();
-    return std::make_shared<DBusObject>(owner, QString::fromUtf8(kDocumentPath.data(),
-                                                                 qsizetype(kDocumentPath.size())));
+    const unique_message reply = callOnBus(*bus_, ask.get());
+    const char* owner = nullptr;
+    if (!dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) ||
+        !dbus_validate_bus_name(owner, nullptr))
+        throw errors::serverUnavailable();
+    return std::make_shared<DBusObject>(bus_, owner, std::string(kDocumentPath));
 }
 
 }  // namespace automation::dbus

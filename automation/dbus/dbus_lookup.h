@@ -1,10 +1,12 @@
 #pragma once
 
-#include <thread>
+#include <memory>
 
 #include "automation/object.h"
 
 namespace automation::dbus {
+
+class BusConnection;
 
 // The active-object lookup on the user's session bus: the runtime that owns
 // the bus name of a class identifier right now. The object it gives is bound
@@ -13,12 +15,12 @@ namespace automation::dbus {
 class DBusObjectLookup : public ActiveObjectLookup {
 public:
     DBusObjectLookup();
+    ~DBusObjectLookup() override;
     ObjectRef getActiveObject(std::string_view classId) override;
 
 private:
-    // Opens the session bus connection while the program builds its window,
-    // so that the first lookup finds it open instead of waiting for it.
-    std::jthread openBus_;
+    // Opened by the first lookup, and shared with every object found.
+    std::shared_ptr<BusConnection> bus_;
 };
 
 }  // namespace automation::dbus

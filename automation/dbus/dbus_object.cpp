@@ -1,155 +1,139 @@
 #include "automation/dbus/dbus_object.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusObjectPath>
-#include <QDBusSignature>
-#include <QDBusUnixFileDescriptor>
-#include <QDBusVariant>
-#include <QStringList>
 #include <limits>
+#include <new>
 
-#include "automation/dbus/bus_mapping.h"
+#include "automation/dbus/bus_call.h"
 #include "automation/error.h"
 
 namespace automation::dbus {
 namespace {
 
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kErrorPrefix = QStringLiteral("org.freedesktop.DBus.Error.");
+// Text travels as a D-Bus string, which is UTF-8 with no NUL in it; any
+// other text would arrive changed or cut, so it is not sent at all.
+void appendText(DBusMessageIter& iter, const std::string& text)
+{
+    if (text.find('\0') != std::string::npos || !dbus_validate_utf8(text.c_str(), nullptr))
+        throw errors::typeMismatch("a text that is no valid UTF-8 cannot be passed to the runtime");
+    const char* data = text.c_str();
+    if (!dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &data))
+        throw std::bad_alloc();
+}
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+template <typename T>
+void appendBasic(DBusMessageIter& iter, int type, T value)
+{
+    if (!dbus_message_iter_append_basic(&iter, type, &value))
+        throw std::bad_alloc();
+}
 
-struct ToWire {
-    QVariant operator()(bool v) const { return QVariant(v); }
-    QVariant operator()(std::int16_t v) const { return QVariant::fromValue(short(v)); }
-    QVariant operator()(std::int32_t v) const { return QVariant(int(v)); }
-    QVariant operator()(std::int64_t v) const { return QVariant(qlonglong(v)); }
-    QVariant operator()(double v) const { return QVariant(v); }
-    QVariant operator()(const std::string& v) const { return QVariant(QString::fromStdString(v)); }
-    QVariant operator()(const auto&) const { return {}; }
+// The bus has no references: a by-reference argument travels as its value.
+void appendArgument(DBusMessageIter& iter, const Variant& value)
+{
+    if (auto* v = std::get_if<bool>(&value))
+        return appendBasic(iter, DBUS_TYPE_BOOLEAN, dbus_bool_t(*v ? TRUE : FALSE));
+    if (auto* v = std::get_if<std::int16_t>(&value))
+        return appendBasic(iter, DBUS_TYPE_INT16, dbus_int16_t(*v));
+    if (auto* v = std::get_if<std::int32_t>(&value))
+        return appendBasic(iter, DBUS_TYPE_INT32, dbus_int32_t(*v));
+    if (auto* v = std::get_if<std::int64_t>(&value))
+        return appendBasic(iter, DBUS_TYPE_INT64, dbus_int64_t(*v));
+    if (auto* v = std::get_if<double>(&value))
+        return appendBasic(iter, DBUS_TYPE_DOUBLE, *v);
+    if (auto* v = std::get_if<std::string>(&value))
+        return appendText(iter, *v);
+    throw errors::typeMismatch(std::string("a value of kind ") + kindName(value) + " cannot be passed to the runtime");
+}
+
+template <typename T>
+T basicOf(DBusMessageIter& iter)
+{
+    T value{};
+    dbus_message_iter_get_basic(&iter, &value);
+    return value;
+}
+
+std::string signatureOf(DBusMessageIter& iter)
+{
+    char* signature = dbus_message_iter_get_signature(&iter);
+    if (!signature)
+        throw std::bad_alloc();
+    std::string text = signature;
+    dbus_free(signature);
+    return text;
+}
+
+Error noAutomationValue(std::string_view member, const std::string& signature)
+{
+    return errors::typeMismatch("the runtime answered '" + std::string(member) + "' with a value of D-Bus type '" +
+                                signature + "', which has no automation value");
+}
+
+// The connection an object reference in an answer lives on.
+struct Where {
+    const std::shared_ptr<BusConnection>& bus;
+    const std::string& uniqueName;
 };
 
-QVariant toWire(const Variant& value)
+Variant decodeValue(DBusMessageIter& iter, std::string_view member, const Where& where)
 {
-    QVariant wire = std::visit(ToWire{}, value);
-    if (!wire.isValid())
-        throw errors::typeMismatch(std::string("a value of kind ") + kindName(value) +
-                                   " cannot be passed to the runtime");
-    return wire;
-}
-
-// The D-Bus signature of a decoded value, for the description of one we
-// cannot take.
-QString wireSignature(const QVariant& value)
-{
-    const int type = value.userType();
-    if (type == qMetaTypeId<QDBusArgument>())
-        return value.value<QDBusArgument>().currentSignature();
-    if (type == QMetaType::QStringList)
-        return QStringLiteral("as");
-    if (type == QMetaType::QByteArray)
-        return QStringLiteral("ay");
-    if (type == qMetaTypeId<QDBusSignature>())
-        return QStringLiteral("g");
-    if (type == qMetaTypeId<QDBusUnixFileDescriptor>())
-        return QStringLiteral("h");
-    return QString::fromLatin1(value.typeName());
-}
-
-bool peerStillOnBus(const QString& service)
-{
-    QDBusMessage ask = QDBusMessage::createMethodCall(kBusService, QStringLiteral("/org/freedesktop/DBus"),
-                                                      kBusService, QStringLiteral("NameHasOwner"));
-    ask << service;
-    ask.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-}
-
-Error errorOf(const QDBusMessage& call, const QDBusMessage& reply)
-{
-    const QString name = reply.errorName();
-    if (!name.startsWith(kErrorPrefix))
-        return errors::automationError((name + QStringLiteral(": ") + reply.errorMessage()).toStdString());
-    const QString fault = name.mid(kErrorPrefix.size());
-    if (fault == u"UnknownMethod" || fault == u"UnknownObject" || fault == u"UnknownInterface")
-        return errors::notSupported();
-    if (fault == u"ServiceUnknown" || fault == u"NameHasNoOwner" || fault == u"Disconnected")
-        return errors::serverUnavailable();
-    if (fault == u"NoReply" || fault == u"Timeout") {
-        // No reply: either the peer left while we waited, or it is alive and
-        // silent, which is worth an error of its own.
-        if (call.service() != kBusService && !peerStillOnBus(call.service()))
-            return errors::serverUnavailable();
-        return errors::noAnswer(call.member().toStdString());
+    switch (dbus_message_iter_get_arg_type(&iter)) {
+    case DBUS_TYPE_BOOLEAN: return basicOf<dbus_bool_t>(iter) != 0;
+    case DBUS_TYPE_BYTE: return std::int16_t(basicOf<unsigned char>(iter));
+    case DBUS_TYPE_INT16: return std::int16_t(basicOf<dbus_int16_t>(iter));
+    case DBUS_TYPE_UINT16: return std::int32_t(basicOf<dbus_uint16_t>(iter));
+    case DBUS_TYPE_INT32: return std::int32_t(basicOf<dbus_int32_t>(iter));
+    case DBUS_TYPE_UINT32: return std::int64_t(basicOf<dbus_uint32_t>(iter));
+    case DBUS_TYPE_INT64: return std::int64_t(basicOf<dbus_int64_t>(iter));
+    case DBUS_TYPE_UINT64: {
+        const dbus_uint64_t big = basicOf<dbus_uint64_t>(iter);
+        if (big <= dbus_uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::int64_t(big);
+        return double(big);
     }
-    return errors::automationError((name + QStringLiteral(": ") + reply.errorMessage()).toStdString());
+    case DBUS_TYPE_DOUBLE: return basicOf<double>(iter);
+    case DBUS_TYPE_STRING: return std::string(basicOf<const char*>(iter));
+    case DBUS_TYPE_OBJECT_PATH:
+        return ObjectRef(std::make_shared<DBusObject>(where.bus, where.uniqueName, basicOf<const char*>(iter)));
+    default: throw noAutomationValue(member, signatureOf(iter));
+    }
+}
+
+// An answer is one value: a variant, or a single bare value. No value, or
+// more than one, is not an answer the panel can take as any value at all.
+Variant decodeReply(DBusMessage* reply, std::string_view member, const Where& where)
+{
+    DBusMessageIter iter;
+    if (!dbus_message_iter_init(reply, &iter) || dbus_message_iter_has_next(&iter)) {
+        const char* signature = dbus_message_get_signature(reply);
+        throw errors::typeMismatch("the runtime answered '" + std::string(member) + "' with the D-Bus signature '" +
+                                   std::string(signature ? signature : "") + "'; one value was expected");
+    }
+    DBusMessageIter inner;
+    if (dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
+        dbus_message_iter_recurse(&iter, &inner);
+        return decodeValue(inner, member, where);
+    }
+    return decodeValue(iter, member, where);
 }
 
 }  // namespace
 
-QDBusMessage callOnBus(QDBusMessage message)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        throw errors::serverUnavailable();
-    message.setAutoStartService(false);
-    QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        throw errorOf(message, reply);
-    return reply;
-}
-
-DBusObject::DBusObject(QString uniqueName, QString path)
-    : uniqueName_(std::move(uniqueName)), path_(std::move(path))
+DBusObject::DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path)
+    : bus_(std::move(bus)), uniqueName_(std::move(uniqueName)), path_(std::move(path))
 {
 }
 
 Variant DBusObject::call(std::string_view member, const std::vector<Argument>& arguments)
 {
     // No interface: the member is found by its name, as a late-bound call is.
-    QDBusMessage message = QDBusMessage::createMethodCall(uniqueName_, path_, QString(), qText(member));
-    QList<QVariant> wire;
-    wire.reserve(qsizetype(arguments.size()));
-    // The bus has no references: a by-reference argument travels as its value.
+    unique_message message = newMethodCall(uniqueName_, path_, nullptr, member);
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(message.get(), &iter);
     for (const Argument& argument : arguments)
-        wire << toWire(argument.value);
-    message.setArguments(wire);
-    return decodeReply(callOnBus(message), member);
-}
-
-Variant DBusObject::decodeReply(const QDBusMessage& reply, std::string_view member) const
-{
-    const QList<QVariant> answer = reply.arguments();
-    if (answer.isEmpty())
-        return Empty{};
-    QVariant value = answer.first();
-    if (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    switch (value.userType()) {
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::UChar: return std::int16_t(value.value<uchar>());
-    case QMetaType::Short: return std::int16_t(value.value<short>());
-    case QMetaType::UShort: return std::int32_t(value.value<ushort>());
-    case QMetaType::Int: return std::int32_t(value.toInt());
-    case QMetaType::UInt: return std::int64_t(value.toUInt());
-    case QMetaType::LongLong: return std::int64_t(value.toLongLong());
-    case QMetaType::ULongLong: {
-        const qulonglong big = value.toULongLong();
-        if (big <= qulonglong(std::numeric_limits<std::int64_t>::max()))
-            return std::int64_t(big);
-        return double(big);
-    }
-    case QMetaType::Double: return value.toDouble();
-    case QMetaType::QString: return value.toString().toStdString();
-    default: break;
-    }
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return ObjectRef(std::make_shared<DBusObject>(uniqueName_, value.value<QDBusObjectPath>().path()));
-    throw errors::typeMismatch("the runtime answered '" + std::string(member) +
-                               "' with a value of D-Bus type '" + wireSignature(value).toStdString() +
-                               "', which has no automation value");
+        appendArgument(iter, argument.value);
+    const unique_message reply = callOnBus(*bus_, message.get());
+    return decodeReply(reply.get(), member, Where{bus_, uniqueName_});
 }
 
 }  // namespace automation::dbus

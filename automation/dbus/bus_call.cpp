@@ -1,0 +1,114 @@
+#include "automation/dbus/bus_call.h"
+
+#include <array>
+#include <new>
+
+#include "automation/dbus/bus_mapping.h"
+#include "automation/error.h"
+
+namespace automation::dbus {
+namespace {
+
+constexpr std::chrono::milliseconds kCallBound{kCallTimeoutMs};
+// After a call has timed out the bus is asked whether the runtime is still
+// connected. The bus answers that from its own tables at once; if it does
+// not, it cannot say, and the call counts as unanswered.
+constexpr std::chrono::milliseconds kOwnerQuestionBound{250};
+
+constexpr std::string_view kErrorPrefix = "org.freedesktop.DBus.Error.";
+
+bool isOneOf(std::string_view fault, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view name : names)
+        if (fault == name)
+            return true;
+    return false;
+}
+
+// True only when the bus says, in time, that the connection has no owner
+// any more; a question it fails to answer proves nothing.
+bool hasLeft(BusConnection& bus, const std::string& uniqueName)
+{
+    unique_message ask(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(),
+                                                    "NameHasOwner"));
+    const char* name = uniqueName.c_str();
+    if (!ask || !dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        throw std::bad_alloc();
+    const BusConnection::Exchange answer = bus.exchange(ask.get(), kOwnerQuestionBound);
+    dbus_bool_t owned = TRUE;
+    return answer.outcome == BusConnection::Outcome::Answered &&
+           dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+           dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) &&
+           !owned;
+}
+
+Error timedOut(BusConnection& bus, const std::string& destination, const char* member)
+{
+    if (destination == kBusName) {
+        // A bus that does not answer its own methods is of no further use.
+        bus.giveUp();
+        return errors::automationError(std::string("the session bus did not answer '") + member + "' within " +
+                                       std::to_string(kCallTimeoutMs / 1000) + " seconds");
+    }
+    if (hasLeft(bus, destination))
+        return errors::serverUnavailable();
+    return errors::noAnswer(member);
+}
+
+std::string errorText(DBusMessage* reply)
+{
+    DBusMessageIter iter;
+    if (!dbus_message_iter_init(reply, &iter) || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRING)
+        return {};
+    const char* text = nullptr;
+    dbus_message_iter_get_basic(&iter, &text);
+    return text;
+}
+
+// An error reply, read by its name. Which peer sent it matters only for
+// NoReply: from the bus it means the runtime left without answering, if the
+// bus confirms it has gone; from the runtime it is just another error.
+Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destination)
+{
+    const std::string name = dbus_message_get_error_name(reply) ? dbus_message_get_error_name(reply) : "";
+    const std::string_view fault =
+        std::string_view(name).starts_with(kErrorPrefix) ? std::string_view(name).substr(kErrorPrefix.size()) : "";
+    if (isOneOf(fault, {"UnknownMethod", "UnknownObject", "UnknownInterface"}))
+        return errors::notSupported();
+    if (isOneOf(fault, {"ServiceUnknown", "NameHasNoOwner", "Disconnected"}))
+        return errors::serverUnavailable();
+    const char* sender = dbus_message_get_sender(reply);
+    if (fault == "NoReply" && sender && sender == kBusName && destination != kBusName && hasLeft(bus, destination))
+        return errors::serverUnavailable();
+    return errors::automationError(name + ": " + errorText(reply));
+}
+
+}  // namespace
+
+unique_message callOnBus(BusConnection& bus, DBusMessage* call)
+{
+    const std::string destination = dbus_message_get_destination(call) ? dbus_message_get_destination(call) : "";
+    BusConnection::Exchange answer = bus.exchange(call, kCallBound);
+    switch (answer.outcome) {
+    case BusConnection::Outcome::Disconnected: throw errors::serverUnavailable();
+    case BusConnection::Outcome::TimedOut: throw timedOut(bus, destination, dbus_message_get_member(call));
+    case BusConnection::Outcome::Answered: break;
+    }
+    if (dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_ERROR)
+        throw errorOf(bus, answer.reply.get(), destination);
+    return std::move(answer.reply);
+}
+
+unique_message newMethodCall(const std::string& destination, const std::string& path, const char* interface,
+                             std::string_view member)
+{
+    const std::string name(member);
+    if (name.find('\0') != std::string::npos || !dbus_validate_member(name.c_str(), nullptr))
+        throw errors::notSupported();
+    unique_message call(dbus_message_new_method_call(destination.c_str(), path.c_str(), interface, name.c_str()));
+    if (!call)
+        throw std::bad_alloc();
+    return call;
+}
+
+}  // namespace automation::dbus

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "automation/dbus/bus_connection.h"
+
+namespace automation::dbus {
+
+// Sends a call and waits for its reply within the call bound, and maps a
+// failed call to an automation Error. The reply is returned only when it is
+// no error.
+unique_message callOnBus(BusConnection& bus, DBusMessage* call);
+
+// A new method call, or Error 438 when the member is no D-Bus member name:
+// such a member cannot exist on any object.
+unique_message newMethodCall(const std::string& destination, const std::string& path, const char* interface,
+                             std::string_view member);
+
+}  // namespace automation::dbus

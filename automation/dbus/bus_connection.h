@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "automation/dbus/bus_owners.h"
+
+namespace automation::dbus {
+
+inline constexpr std::string_view kBusName = "org.freedesktop.DBus";
+inline constexpr std::string_view kBusPath = "/org/freedesktop/DBus";
+
+// The panel's own connection to the user's session bus, used only from the
+// thread that calls. Every call is sent and its reply awaited right here:
+// no thread of its own, no main loop. Whatever else arrives meanwhile (a
+// late reply, a signal, a method call from some other client) is dealt with
+// at once and forgotten, so it can neither hold memory nor hide the reply.
+class BusConnection {
+public:
+    BusConnection() = default;
+    ~BusConnection();
+    BusConnection(const BusConnection&) = delete;
+    BusConnection& operator=(const BusConnection&) = delete;
+
+    enum class Outcome { Answered, TimedOut, Disconnected };
+    struct Exchange {
+        Outcome outcome;
+        unique_message reply;  // a method return or an error, when answered
+    };
+
+    // Sends a method call without auto-start and waits for its reply, but not
+    // past `bound` from now. Opens the connection first if needed; a bus that
+    // cannot be reached, or that has once failed to answer, is Disconnected.
+    Exchange exchange(DBusMessage* call, std::chrono::milliseconds bound);
+
+    // The bus has failed to answer a call of its own: it is given up, and
+    // every later exchange is Disconnected at once.
+    void giveUp();
+
+private:
+    bool open(std::chrono::steady_clock::time_point deadline);
+    Exchange await(std::uint32_t serial, const char* from, std::chrono::steady_clock::time_point deadline);
+    void dismiss(DBusMessage* message);
+
+    DBusConnection* connection_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace automation::dbus

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <dbus/dbus.h>
+
+#include <memory>
+
+namespace automation::dbus {
+
+// Owners for libdbus's reference-counted objects: one reference each,
+// dropped on destruction.
+template <auto unref>
+struct DBusUnref {
+    template <typename T>
+    void operator()(T* object) const noexcept
+    {
+        unref(object);
+    }
+};
+
+using unique_message = std::unique_ptr<DBusMessage, DBusUnref<dbus_message_unref>>;
+
+// Frees what a DBusError holds, if anything.
+class BusError {
+public:
+    BusError() { dbus_error_init(&error_); }
+    ~BusError() { dbus_error_free(&error_); }
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+
+    DBusError* get() { return &error_; }
+    bool isSet() const { return dbus_error_is_set(&error_) != 0; }
+
+private:
+    DBusError error_;
+};
+
+}  // namespace automation::dbus
