@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "quendra_sim/dbus_owner.h"
+#include "automation/dbus/bus_owners.h"
 
 namespace sim {
+
+using automation::dbus::unique_message;
 
 class Runtime;
 

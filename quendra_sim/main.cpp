@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "automation/dbus/bus_mapping.h"
+#include "automation/dbus/bus_owners.h"
 #include "quendra_sim/bus_object.h"
-#include "quendra_sim/dbus_owner.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/stop_signals.h"
@@ -33,7 +33,7 @@ std::vector<std::string> arguments(int argc, char** argv)
 // closes it, and one that does not end the process when the bus goes.
 class Connection {
 public:
-    explicit Connection(sim::BusError& error)
+    explicit Connection(automation::dbus::BusError& error)
         : connection_(dbus_bus_get_private(DBUS_BUS_SESSION, error.get()))
     {
         if (connection_)
@@ -58,7 +58,7 @@ private:
 // Asks for the name, never queued and never given up to another process.
 bool requestName(DBusConnection* bus, const std::string& name, int& exitCode)
 {
-    sim::BusError error;
+    automation::dbus::BusError error;
     const int result = dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get());
     if (error.isSet())
         exitCode = sim::complain("cannot request the bus name " + name + ": " + error.message());
@@ -95,7 +95,7 @@ bool serveUntilStopped(DBusConnection* bus, int stopFd)
 int serve(sim::Options options)
 {
     const sim::StopSignals stopSignals;
-    sim::BusError error;
+    automation::dbus::BusError error;
     const Connection bus(error);
     if (!bus.get())
         return sim::complain(std::string("no session bus: ") + error.message());
@@ -110,7 +110,7 @@ int serve(sim::Options options)
     runtime.reportReady(name);
     if (!serveUntilStopped(bus.get(), stopSignals.fd()))
         return sim::complain("the session bus connection was lost");
-    sim::BusError released;
+    automation::dbus::BusError released;
     dbus_bus_release_name(bus.get(), name.c_str(), released.get());
     dbus_connection_flush(bus.get());
     return 0;

@@ -7,7 +7,7 @@
 namespace automation::dbus {
 
 // Owners for libdbus's reference-counted objects: one reference each,
-// dropped on destruction.
+// dropped on destruction. The panel's backend and the stand-in share them.
 template <auto unref>
 struct DBusUnref {
     template <typename T>
@@ -29,6 +29,7 @@ public:
 
     DBusError* get() { return &error_; }
     bool isSet() const { return dbus_error_is_set(&error_) != 0; }
+    const char* message() const { return error_.message ? error_.message : "unknown error"; }
 
 private:
     DBusError error_;
