@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <iterator>
 #include <limits>
+#include <span>
+#include <type_traits>
 
 #include "automation/error.h"
 #include "automation/number_text.h"
@@ -93,19 +96,60 @@ std::string integerText(Integer value)
     return {buffer, std::to_chars(buffer, std::end(buffer), value).ptr};
 }
 
-// Fifteen significant digits, the exponent form below 1E-04 and from 1E+15,
-// the regional decimal separator and no grouping.
-std::string doubleText(double value, const NumberFormat& format)
+// The significant digits of a value's text in scientific form, rounded to
+// `precision` digits after the first.
+template <std::floating_point Floating>
+std::string scientificDigits(Floating value, int precision, std::span<char> buffer)
 {
+    const char* end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific,
+                      precision)
+            .ptr;
+    std::string digits;
+    for (const char* c = buffer.data(); c != end && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9')
+            digits += *c;
+    return digits;
+}
+
+// True when the exact value lies halfway between two texts of `digits`
+// significant digits. The short look rules out nearly every value; only a
+// candidate is written out in full (767 digits hold any Double exactly).
+template <std::floating_point Floating>
+bool isHalfway(Floating value, int digits)
+{
+    char buffer[800];
+    if (scientificDigits(value, digits, buffer).back() != '5')
+        return false;
+    const std::string exact = scientificDigits(value, 780, buffer);
+    return exact[static_cast<std::size_t>(digits)] == '5'
+           && exact.find_first_not_of('0', static_cast<std::size_t>(digits) + 1) == std::string::npos;
+}
+
+// Fifteen significant digits for a Double and seven for a Single, the
+// exponent form below 1E-04 and from one beyond those digits (1E+15 and
+// 1E+07), the regional decimal separator and no grouping. Each is rounded
+// from its own exact value, so a Single's 21.3 is "21.3", and a value
+// exactly halfway goes away from zero, as the platform writes it
+// (100000000000000.5 is "100000000000001"). to_chars would round that one to
+// even; the next value away from zero rounds the platform's way, since it is
+// far closer than the next halfway point.
+template <std::floating_point Floating>
+std::string floatingText(Floating value, const NumberFormat& format)
+{
+    constexpr int kDigits = std::is_same_v<Floating, float> ? 7 : 15;
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0)
         return "0";  // not "-0"
+    if (isHalfway(value, kDigits))
+        value = std::nextafter(value, value < 0 ? -std::numeric_limits<Floating>::infinity()
+                                                : std::numeric_limits<Floating>::infinity());
     char buffer[32];
     const char* end =
-        std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, 15).ptr;
+        std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, kDigits).ptr;
     std::string text;
     for (const char* c = buffer; c != end; ++c) {
         if (*c == '.')
@@ -146,6 +190,7 @@ std::int16_t toInt16(const Variant& value, const NumberFormat& format)
             [](std::int16_t n) { return n; },
             [](std::int32_t n) { return checkedInt16(n); },
             [](std::int64_t n) { return checkedInt16(n); },
+            [](float f) { return roundToInt16(double{f}); },  // widening is exact
             [](double d) { return roundToInt16(d); },
             [&](const std::string& s) { return roundToInt16(numberOrMismatch(s, format)); },
             [](const ObjectRef&) -> std::int16_t { throw errors::typeMismatch(); },
@@ -163,7 +208,8 @@ std::string toText(const Variant& value, const NumberFormat& format)
             [](std::int16_t n) { return integerText(n); },
             [](std::int32_t n) { return integerText(n); },
             [](std::int64_t n) { return integerText(n); },
-            [&](double d) { return doubleText(d, format); },
+            [&](float f) { return floatingText(f, format); },
+            [&](double d) { return floatingText(d, format); },
             [](const std::string& s) { return s; },
             [](const ObjectRef&) -> std::string { throw errors::typeMismatch(); },
         },
@@ -180,6 +226,7 @@ bool toBoolean(const Variant& value, const NumberFormat& format)
             [](std::int16_t n) { return n != 0; },
             [](std::int32_t n) { return n != 0; },
             [](std::int64_t n) { return n != 0; },
+            [](float f) { return f != 0; },
             [](double d) { return d != 0; },  // NaN too is not zero
             [&](const std::string& s) { return textToBoolean(s, format); },
             [](const ObjectRef&) -> bool { throw errors::typeMismatch(); },

@@ -1,6 +1,8 @@
 #include "automation/com/com_variant.h"
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -82,6 +84,9 @@ std::string platformText(const VARIANT& value, std::string_view member)
     unique_variant text;
     // The source is only read; the header just does not say so.
     if (FAILED(VariantChangeTypeEx(text.put(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0, VT_BSTR)))
+// Beyond LongLong the value becomes the text of its digits, as the platform
+// writes it: a Double would round it to 15 digits, and the text still
+// converts exactly (to an Integer it overflows, as the value does).
         unsupported(V_VT(&value), member);
     return toUtf8({V_BSTR(text.get()), SysStringLen(V_BSTR(text.get()))});
 }
@@ -90,7 +95,8 @@ Variant fromUnsigned64(ULONGLONG value)
 {
     if (value <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max()))
         return static_cast<std::int64_t>(value);
-    return static_cast<double>(value);
+    char buffer[24];
+    return std::string(buffer, std::to_chars(buffer, std::end(buffer), value).ptr);
 }
 
 Variant fromDirect(const VARIANT& value, std::string_view member)
@@ -109,7 +115,7 @@ Variant fromDirect(const VARIANT& value, std::string_view member)
     case VT_UINT: return static_cast<std::int64_t>(V_UINT(&value));
     case VT_I8: return static_cast<std::int64_t>(V_I8(&value));
     case VT_UI8: return fromUnsigned64(V_UI8(&value));
-    case VT_R4: return static_cast<double>(V_R4(&value));
+    case VT_R4: return V_R4(&value);
     case VT_R8: return V_R8(&value);
     case VT_BSTR: return toUtf8({V_BSTR(&value), SysStringLen(V_BSTR(&value))});
     case VT_DISPATCH: return objectOf(V_DISPATCH(&value));
@@ -195,6 +201,10 @@ unique_variant toVariant(const Variant& value)
                        V_VT(v) = VT_I8;
                        V_I8(v) = n;
                    },
+                   [&](float f) {
+                       V_VT(v) = VT_R4;
+                       V_R4(v) = f;
+                   },
                    [&](double d) {
                        V_VT(v) = VT_R8;
                        V_R8(v) = d;
@@ -221,6 +231,7 @@ VARIANT referenceTo(VARIANT& held)
     case VT_I2: V_I2REF(&reference) = &V_I2(&held); break;
     case VT_I4: V_I4REF(&reference) = &V_I4(&held); break;
     case VT_I8: V_I8REF(&reference) = &V_I8(&held); break;
+    case VT_R4: V_R4REF(&reference) = &V_R4(&held); break;
     case VT_R8: V_R8REF(&reference) = &V_R8(&held); break;
     case VT_BSTR: V_BSTRREF(&reference) = &V_BSTR(&held); break;
     case VT_DISPATCH: V_DISPATCHREF(&reference) = &V_DISPATCH(&held); break;

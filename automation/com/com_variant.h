@@ -13,7 +13,8 @@ namespace automation::com {
 
 // The automation value of a VARIANT that `member` answered. By-reference
 // VARIANTs are read through. Currency, Date and Decimal become the text the
-// platform writes for them in the user's locale: that is what the panel
+// platform writes for them in the user's locale, and an unsigned 64-bit
+// value beyond LongLong the text of its digits: that is what the panel
 // shows, and numeric text still converts exactly. A VARIANT type with no
 // automation value raises Type mismatch (13).
 Variant fromVariant(const VARIANT& value, std::string_view member);

@@ -311,6 +311,18 @@ void TestConvert::toInt16_data()
     for (const char* s : {"\u00a0", "42\u2007", "\u300042", "4\u00a02", "42\xc2"})
         R::failsText(en, s, errors::kTypeMismatch);
 
+    // A Single converts by its exact value, never by its shorter text: the
+    // nearest Single to 1235.4999 is 1235.49987..., "1235.5" as text.
+    R::ok("Single 2.5", 2.5f, en, 2);
+    R::ok("Single 3.5", 3.5f, en, 4);
+    R::ok("Single 21.3", 21.3f, de, 21);
+    R::ok("Single -3.75", -3.75f, en, -4);
+    R::ok("Single 1235.4999", 1235.4999f, en, 1235);
+    R::ok("Single 32767.49", 32767.49f, en, 32767);
+    R::fails("Single 32767.5", 32767.5f, en, errors::kOverflow);
+    R::ok("Single -32768.5", -32768.5f, en, -32768);
+    R::fails("Single 1e10", 1e10f, en, errors::kOverflow);
+    R::fails("Single NaN", std::numeric_limits<float>::quiet_NaN(), en, errors::kOverflow);
 }
 
 void TestConvert::toInt16()
@@ -359,6 +371,34 @@ void TestConvert::toText_data()
     R::ok("+Inf", kInf, en, "Infinity");
     R::ok("-Inf", -kInf, en, "-Infinity");
 
+    // Singles: seven significant digits, each from the Single's own value.
+    R::ok("Single 21.3", 21.3f, en, "21.3");
+    R::ok("Single 21.3", 21.3f, de, "21,3");
+    R::ok("Single 21.3", 21.3f, fr, "21,3");
+    R::ok("Single 0.1", 0.1f, en, "0.1");
+    R::ok("Single 1/3", 1.0f / 3.0f, en, "0.3333333");
+    R::ok("Single -2.5", -2.5f, de, "-2,5");
+    R::ok("Single 1235.4999", 1235.4999f, en, "1235.5");
+    R::ok("Single 1234567", 1234567.0f, en, "1234567");
+    R::ok("Single 12345678", 12345678.0f, en, "1.234568E+07");
+    R::ok("Single 16777216", 16777216.0f, de, "1,677722E+07");
+    R::ok("Single 0.0001", 0.0001f, en, "0.0001");
+    R::ok("Single 0.00001", 0.00001f, en, "1E-05");
+    R::ok("Single max", std::numeric_limits<float>::max(), en, "3.402823E+38");
+    R::ok("Single denormal min", std::numeric_limits<float>::denorm_min(), en, "1.401298E-45");
+    R::ok("Single -0", -0.0f, en, "0");
+    // Exactly halfway between two texts: away from zero, never to even.
+    R::ok("Single 12345685", 12345685.0f, en, "1.234569E+07");
+    R::ok("Single -12345685", -12345685.0f, en, "-1.234569E+07");
+    R::ok("Single 1234568.5", 1234568.5f, de, "1234569");
+    R::ok("Single 1234567.5", 1234567.5f, en, "1234568");
+    R::ok("Single just above 0.5", 0.5f + 0x1p-23f, en, "0.5000001");
+    R::ok("100000000000000.5", 100000000000000.5, en, "100000000000001");
+    R::ok("-100000000000000.5", -100000000000000.5, de, "-100000000000001");
+    R::ok("1234567890123445", 1234567890123445.0, en, "1.23456789012345E+15");
+    R::ok("just below 100000000000000.5", std::nextafter(100000000000000.5, 0.0), en, "100000000000000");
+    R::ok("Single NaN", std::numeric_limits<float>::quiet_NaN(), en, "NaN");
+
     R::ok("text", text("abc"), en, "abc");
     R::ok("numeric text unchanged", text(" 1,5 "), en, " 1,5 ");
     R::ok("True", true, de, "True");
@@ -390,6 +430,8 @@ void TestConvert::toBoolean_data()
     R::ok("double 1e300", 1e300, en, true);
     R::ok("NaN", kNaN, en, true);
     R::ok("-Inf", -kInf, en, true);
+    R::ok("Single 0", 0.0f, en, false);
+    R::ok("Single 1e-45", 1e-45f, en, true);
     R::ok("True", true, en, true);
     R::ok("False", false, en, false);
     R::ok("Empty", Variant{}, en, false);
@@ -434,15 +476,17 @@ void TestConvert::toBoolean()
     checkRow<bool>(automation::toBoolean);
 }
 
-// Every Integer, and every whole Double in its range, reads back from its own text.
+// Every Integer, and every whole Double and Single in its range, reads back from its own text.
 void TestConvert::everyInt16SurvivesText()
 {
     for (const Region& region : {en, de}) {
         for (int n = -32768; n <= 32767; ++n) {
             const auto asInt16 = automation::toText(i16(n), region.format);
             const auto asDouble = automation::toText(static_cast<double>(n), region.format);
+            const auto asSingle = automation::toText(static_cast<float>(n), region.format);
             if (automation::toInt16(text(asInt16), region.format) != n
-                || automation::toInt16(text(asDouble), region.format) != n)
+                || automation::toInt16(text(asDouble), region.format) != n
+                || automation::toInt16(text(asSingle), region.format) != n)
                 QFAIL(qPrintable(QStringLiteral("%1 under %2").arg(n).arg(region.tag)));
         }
     }

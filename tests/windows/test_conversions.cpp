@@ -73,9 +73,25 @@ std::string platformError(HRESULT result)
     return "error " + automation::com::hresultText(result);
 }
 
-std::string platform(const Variant& value, Target target)
+// ---------------------------------------------------------------- inputs
+
+// A value to convert. Most are given as our Variant and reach the platform
+// as the VARIANT we would pass; a few are given as the VARIANT a runtime
+// sends, and ours is then what the backend makes of it.
+struct Input {
+    std::string shown;
+    Variant value;
+    std::function<unique_variant()> sent = {};
+};
+
+unique_variant sentVariant(const Input& input)
 {
-    unique_variant in = automation::com::toVariant(value);
+    return input.sent ? input.sent() : automation::com::toVariant(input.value);
+}
+
+std::string platform(const Input& input, Target target)
+{
+    unique_variant in = sentVariant(input);
     unique_variant out;
     const bool textToBoolean = target == Target::Boolean && in.type() == VT_BSTR;
     const VARTYPE type = target == Target::Int16 ? VT_I2 : target == Target::Text ? VT_BSTR : VT_BOOL;
@@ -90,13 +106,6 @@ std::string platform(const Variant& value, Target target)
     const BSTR text = V_BSTR(out.get());
     return "= " + platform::win32::toUtf8({text, SysStringLen(text)});
 }
-
-// ---------------------------------------------------------------- inputs
-
-struct Input {
-    std::string shown;
-    Variant value;
-};
 
 // Control characters and every byte beyond ASCII as \xHH, so that a
 // no-break space cannot pass for a space; long texts cut.
@@ -120,6 +129,31 @@ Input number(double d)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "double %.17g", d);
     return {buffer, d};
+}
+
+// A Single as a runtime sends it, VT_R4.
+Input single(float f)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "single %.9g", static_cast<double>(f));
+    const auto sent = [f] {
+        unique_variant v;
+        V_VT(v.get()) = VT_R4;
+        V_R4(v.get()) = f;
+        return v;
+    };
+    return {buffer, automation::com::fromVariant(*sent().get(), "GetVariableValue"), sent};
+}
+
+Input unsigned64(ULONGLONG n)
+{
+    const auto sent = [n] {
+        unique_variant v;
+        V_VT(v.get()) = VT_UI8;
+        V_UI8(v.get()) = n;
+        return v;
+    };
+    return {"ulonglong " + std::to_string(n), automation::com::fromVariant(*sent().get(), "GetVariableValue"), sent};
 }
 
 // The separators of the user's locale put into a text written with "." and ",".
@@ -162,12 +196,22 @@ std::vector<Input> tableInputs(const automation::NumberFormat& format)
                      -32768.5, -32768.51, 1e300, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1234567.5, 123456789012345.6,
                      1e14, 1e15, 1e20, -1.5e20, 123456789012345678.0, 1e308, 0.0001, 0.00001, -0.0000123,
                      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     100000000000000.5, -100000000000000.5, 100000000000001.5, 1234567890123456.0,
+                     1234567890123445.0})
         inputs.push_back(number(d));
     for (std::int32_t n : {32767, 32768, -32768, -32769, 65536, 0, -1})
         inputs.push_back({"long " + std::to_string(n), n});
     for (std::int64_t n : {std::int64_t{-32768}, std::numeric_limits<std::int64_t>::min(), std::int64_t{1} << 40})
         inputs.push_back({"longlong " + std::to_string(n), n});
+    for (float f : {21.3f, -21.3f, 0.1f, 2.5f, 3.5f, -2.5f, 0.5f, 1235.4999f, 32767.49f, 32767.5f, -32768.5f,
+                    1.0f / 3.0f, 1234567.0f, 12345678.0f, 16777215.0f, 12345685.0f, -12345685.0f, 1234568.5f,
+                    0.5f + 0x1p-23f, 0.0001f, 0.00001f, 1e10f,
+                    std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f})
+        inputs.push_back(single(f));
+    for (ULONGLONG n : {0ull, 32767ull, 32768ull, 9223372036854775807ull, 9223372036854775808ull,
+                        18446744073709551615ull})
+        inputs.push_back(unsigned64(n));
     inputs.push_back({"integer -32768", std::int16_t{-32768}});
     inputs.push_back({"integer 7", std::int16_t{7}});
     inputs.push_back({"True", true});
@@ -229,6 +273,8 @@ std::vector<Input> generatedInputs(const automation::NumberFormat& format)
         inputs.push_back(text(generatedText(random, format)));
     for (int i = 0; i < 200; ++i)
         inputs.push_back(number(generatedNumber(random)));
+    for (int i = 0; i < 100; ++i)
+        inputs.push_back(single(static_cast<float>(generatedNumber(random))));
     for (int i = 0; i < 30; ++i) {
         const auto n = static_cast<std::int32_t>(random() % 80000) - 40000;
         inputs.push_back({"long " + std::to_string(n), n});
@@ -438,7 +484,7 @@ void compare(const std::vector<Input>& inputs, Target target)
     int unexplainedCount = 0;
     for (const Input& input : inputs) {
         const std::string a = ours(input.value, target, format);
-        const std::string b = platform(input.value, target);
+        const std::string b = platform(input, target);
         if (a == b)
             continue;
         const std::string line = input.shown + ": ours " + a + ", platform " + b;

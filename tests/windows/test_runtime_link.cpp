@@ -280,7 +280,7 @@ std::vector<wintest::Case> cases()
                                   {"VT_UI1", "byte:200", "Integer", "200"},
                                   {"VT_UI2", "uint16:65535", "Long", "65535"},
                                   {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
-                                  {"VT_UI8", "uint64:18446744073709551615", "Double", "1.8446744073709552e+19"},
+                                  {"VT_UI8", "uint64:18446744073709551615", "String", "18446744073709551615"},
                               },
                               wireValues);
     wintest::addRows<FailureRow>(
