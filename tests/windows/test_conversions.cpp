@@ -180,7 +180,8 @@ std::vector<Input> tableInputs(const automation::NumberFormat& format)
                           "1,000", "\r\n7\r\n", "100000e-400000", "0.066", "66E-3", "12,345", "-12,345",
                           "1,234,567", "1,234.51", "1,234e1", "1,000,000e-3", "32,768", "3,75", "12,34", "1,23,456",
                           "1,2345", "1,234,5", "1234,567", "0,375", "1,,234", "-1,2", "1,2.5", "1,2e2", "0.375",
-                          "42 ", "42\t"})
+                          "42 ", "42\t", "1.05", "-0.066", "-3.04", "32767.05", "2e-324", "4.9e-324",
+                          "5e-324", "1e-400"})
         inputs.push_back(text(localised(s, format)));
     // Typed as a user types them: a plain space, though the locale may group
     // digits with a no-break space.
@@ -336,6 +337,60 @@ bool fractionBelowOneTenth(const Difference& d)
            (afterPoint < value->digits.size() && value->digits[afterPoint] == '0');
 }
 
+std::string integerAnswer(long n) { return n < -32768 || n > 32767 ? "error 6" : "= " + std::to_string(n); }
+
+// The whole part of the exact value, with its sign; nothing when it is
+// far beyond any Integer.
+std::optional<long> wholePart(const automation::DecimalText& value)
+{
+    if (value.pointPosition > 5)
+        return std::nullopt;
+    long whole = 0;
+    for (std::int64_t i = 0; i < value.pointPosition; ++i)
+        whole = whole * 10 + (i < static_cast<std::int64_t>(value.digits.size()) ? value.digits[i] - '0' : 0);
+    return value.negative ? -whole : whole;
+}
+
+// For a fraction below one tenth ours must be the exact answer, the whole
+// part, and Wine's is one further from zero.
+bool fractionBelowOneTenthRoundedAway(const Difference& d)
+{
+    if (d.target != Target::Int16 || !fractionBelowOneTenth(d))
+        return false;
+    const auto value = exactValue(d);
+    const auto whole = wholePart(*value);
+    return whole && d.ours == integerAnswer(*whole) && d.platform == integerAnswer(*whole + (value->negative ? -1 : 1));
+}
+
+// The significant digits of the smallest Double, 2^-1074 = 5^1074 / 10^1074:
+// the 751 digits of 5^1074, so its value is 0.(these digits) x 10^-323.
+const std::string& smallestDoubleDigits()
+{
+    static const std::string digits = [] {
+        std::string reversed = "1";  // least significant digit first
+        for (int i = 0; i < 1074; ++i) {
+            int carry = 0;
+            for (char& c : reversed) {
+                const int product = (c - '0') * 5 + carry;
+                c = static_cast<char>('0' + product % 10);
+                carry = product / 10;
+            }
+            if (carry > 0)
+                reversed += static_cast<char>('0' + carry);
+        }
+        return std::string(reversed.rbegin(), reversed.rend());
+    }();
+    return digits;
+}
+
+// The exact value is not zero and lies below the smallest Double.
+bool belowTheSmallestDouble(const automation::DecimalText& value)
+{
+    if (value.isZero() || value.pointPosition > -323)
+        return false;
+    return value.pointPosition < -323 || value.digits < smallestDoubleDigits();
+}
+
 // The text with the locale's separators spelled "." and ",", a typed space
 // counted as grouping where a no-break space groups digits.
 std::string inEnglishSeparators(std::string_view text)
@@ -452,9 +507,12 @@ const std::vector<Accepted>& acceptedDifferences()
         {"Wine reads a group separator after the decimal separator or in the exponent (1e2,5 gives 1500)",
          [](const Difference& d) { return d.ours == "error 13" && groupsOutsideTheWholePart(d); }},
         {"Wine rounds a fraction below 0.1 by its first non-zero digit (0.066 gives 1); Windows gives 0, as we do",
-         [](const Difference& d) { return d.target == Target::Int16 && fractionBelowOneTenth(d); }},
-        {"numeric text is True when its exact value is not zero, even below the Double range; the API rounds it to 0",
-         [](const Difference& d) { return trueVersus(d, "= False") && exactValue(d); }},
+         fractionBelowOneTenthRoundedAway},
+        {"numeric text is True when its exact value is not zero, even below the smallest Double; the API rounds it to 0",
+         [](const Difference& d) {
+             const auto value = exactValue(d);
+             return trueVersus(d, "= False") && value && belowTheSmallestDouble(*value);
+         }},
         {"numeric text is True when not zero, even beyond the Double range, where the API overflows",
          [](const Difference& d) { return trueVersus(d, "error 6") && exactValue(d); }},
         {"blanks around True/False are ignored, as around a number; Wine's VARIANT_ALPHABOOL takes the bare word",
@@ -500,6 +558,37 @@ void compare(const std::vector<Input>& inputs, Target target)
     wintest::check(unexplainedCount == 0, std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
 }
 
+// Differences that would be faults of ours, each next to an accepted one:
+// no reason may cover them. Texts use "." and ",", put into the locale.
+void acceptedDifferencesCoverNoFault()
+{
+    struct Row {
+        Target target;
+        const char* text;
+        const char* ours;
+        const char* platform;
+    };
+    const Row faults[] = {
+        {Target::Int16, "1.05", "= 2", "= 1"},  // ours mis-rounded
+        {Target::Int16, "1.05", "= 0", "= 1"},
+        {Target::Int16, "-0.066", "= 1", "= -1"},
+        {Target::Int16, "0.066", "= 1", "= 0"},
+        {Target::Boolean, "1e-300", "= True", "= False"},  // within the Double range
+        {Target::Boolean, "5e-324", "= True", "= False"},  // above the smallest Double
+        {Target::Int16, "1,234", "error 13", "= 1234"},     // grouped by threes
+        {Target::Int16, "12,345.5", "error 13", "= 12346"},
+        {Target::Int16, "3,75", "error 13", "= 4"},         // not what the ungrouped text gives
+    };
+    const automation::NumberFormat format = platform::userNumberFormat();
+    for (const Row& row : faults) {
+        const Input input = text(localised(row.text, format));
+        const std::string ours = row.ours, platform = row.platform;
+        const Accepted* accepted = acceptedFor({row.target, input, ours, platform});
+        wintest::check(!accepted, input.shown + " " + targetName(row.target) + ": ours " + ours + ", platform " +
+                                      platform + " passes as: " + (accepted ? accepted->reason : ""));
+    }
+}
+
 std::vector<wintest::Case> cases()
 {
     const automation::NumberFormat format = platform::userNumberFormat();
@@ -511,6 +600,7 @@ std::vector<wintest::Case> cases()
         all.push_back({name + " over the table", [target] { compare(table, target); }});
         all.push_back({name + " over generated values", [target] { compare(generated, target); }});
     }
+    all.push_back({"accepted differences cover no fault", acceptedDifferencesCoverNoFault});
     return all;
 }
 
