@@ -34,8 +34,8 @@ double pairedMedian(const std::vector<double>& figure, const std::vector<double>
     return median(combined);
 }
 
-// Met when the ratio is at most the goal. Without a goal the line is for
-// reference: what the same yardstick makes of something else.
+// Met when the ratio is at most the goal. Without a goal the ratio is
+// printed to be watched from change to change.
 inline void printRatio(const std::string& figure, const std::vector<double>& samples,
                        const std::vector<double>& yardstick, std::optional<double> goal,
                        const char* unit)
@@ -44,7 +44,7 @@ inline void printRatio(const std::string& figure, const std::vector<double>& sam
     char goalText[32] = "-";
     if (goal)
         std::snprintf(goalText, sizeof goalText, "<= %.2fx", *goal);
-    const char* verdict = !goal ? "reference" : ratio <= *goal ? "met" : "MISSED";
+    const char* verdict = !goal ? "watch" : ratio <= *goal ? "met" : "MISSED";
     std::printf("%s\t%.1f %s\t%.1f %s\t%.3fx\t%s\t%s\n", figure.c_str(), median(samples), unit,
                 median(yardstick), unit, ratio, goalText, verdict);
 }
@@ -57,6 +57,17 @@ inline void printExcess(const std::string& figure, const std::vector<double>& sa
     std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples),
                 unit, median(yardstick), unit, excess, unit, goal, unit,
                 excess <= goal ? "met" : "MISSED");
+}
+
+// A time with a bound of its own, no yardstick: met when the slowest of the
+// samples is under the bound. The median is shown, the slowest in the ratio
+// column's place.
+inline void printUnder(const std::string& figure, const std::vector<double>& samples, double bound,
+                       const char* unit)
+{
+    const double slowest = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    std::printf("%s\t%.1f %s\t-\tslowest %.1f %s\t< %.0f %s\t%s\n", figure.c_str(), median(samples),
+                unit, slowest, unit, bound, unit, slowest < bound ? "met" : "MISSED");
 }
 
 // A figure that has no goal, shown so that it can be watched.

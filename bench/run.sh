@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make bench: each figure against a yardstick measured in the same run, with
-# their samples interleaved, against quendra-sim on a private session bus.
+# their samples interleaved, on a private session bus.
 #   bench/run.sh BUILD
 # Prints one table; a goal that is missed is marked MISSED (the run still
 # ends with 0: on a shared machine a figure is a measurement, not a test).
@@ -13,25 +13,70 @@ if [[ -z ${KESMIRA_BENCH_BUS:-} ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'kill "${sim:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
-# The stand-in prints a line per call; /dev/null keeps that cheap and never blocks.
-"$bin/quendra-sim" >/dev/null 2>"$work/sim.err" &
-sim=$!
+# N variables: the demo set first (so that every runtime answers the same
+# read with the same value), then integers, doubles, texts and Booleans
+# spread over a main project and a hundred child projects.
+variables() {
+  awk -v n="$1" 'BEGIN {
+    print "# generated for make bench"
+    print "VAR00001=12"; print "VAR00002=-5"; print "ChildPrj\\VAR00001=3.75"; print "ChildPrj\\VAR00002=7"
+    for (i = 4; i < n; i++) {
+      path = (i % 2 ? sprintf("Prj%02d\\", i % 100) : "") sprintf("V%07d", i)
+      k = i % 4
+      if (k == 0) printf "%s=%d\n", path, i % 60000 - 30000
+      else if (k == 1) printf "%s=%d.25\n", path, i
+      else if (k == 2) printf "%s=text:value %d\n", path, i
+      else printf "%s=%s\n", path, (i % 8 == 3 ? "true" : "false")
+    }
+  }'
+}
+variables 1000000 >"$work/big.txt"
+variables 10 >"$work/small.txt"
+
 owned() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:Quendra.Document._10._1 2>/dev/null | grep -q 'boolean true'
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
-for _ in $(seq 200); do
-  owned && break
-  kill -0 $sim 2>/dev/null || { echo "quendra-sim did not start: $(cat "$work/sim.err")" >&2; exit 1; }
-  sleep 0.05
-done
-owned || { echo "quendra-sim never took its bus name" >&2; exit 1; }
+# start NAME BUS_NAME PROGRAM ARGS...: started in the background, its output
+# to /dev/null (a line per call costs as little as it can and never blocks),
+# until it owns its bus name.
+start() {
+  local name=$1 busName=$2
+  shift 2
+  "$@" >/dev/null 2>"$work/$name.err" &
+  pids+=($!)
+  for _ in $(seq 600); do
+    owned "$busName" && return 0
+    kill -0 "${pids[-1]}" 2>/dev/null || { echo "$name did not start: $(cat "$work/$name.err")" >&2; exit 1; }
+    sleep 0.05
+  done
+  echo "$name never took its bus name $busName" >&2
+  exit 1
+}
+start sim Quendra.Document._10._1 "$bin/quendra-sim"
+start minimal Bench.Minimal._1 "$bin/minimal_runtime" Bench.Minimal._1
+start small Bench.Small._1 "$bin/quendra-sim" --class-id Bench.Small.1 --variables "$work/small.txt"
+start big Bench.Big._1 "$bin/quendra-sim" --class-id Bench.Big.1 --variables "$work/big.txt"
 
 rows=$work/rows
-"$bin/bench_calls" "${KESMIRA_BENCH_ROUNDS:-300}" >>"$rows"
-"$bin/bench_startup" "${KESMIRA_BENCH_STARTS:-60}" "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+"$bin/bench_calls" "${KESMIRA_BENCH_ROUNDS:-300}" Bench.Minimal.1 Bench.Small.1 Bench.Big.1 >>"$rows"
+"$bin/bench_sim_load" "${KESMIRA_BENCH_LOADS:-5}" "$bin/quendra-sim" "$work/big.txt" \
+  "1,000,000 variables" >>"$rows"
+
+starts=${KESMIRA_BENCH_STARTS:-60}
+"$bin/bench_startup" "$starts" offscreen "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+# The same on a real X server, Xvfb, which the panel paints through xcb.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+  DISPLAY=:$(cat "$work/display") "$bin/bench_startup" "$starts" xcb "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+else
+  printf 'kesmira start until shown (xcb)\tnot measured: Xvfb is missing\t-\t-\t-\t-\n' >>"$rows"
+fi
 
 # Instructions, not time: callgrind counts them inside the measured function only.
 calls=20000
@@ -49,13 +94,14 @@ awk -F'\t' '
   BEGIN { n = 0 }
   { for (i = 1; i <= 6; i++) cell[n, i] = $i; n++ }
   END {
-    split("figure|median|yardstick median|ratio|goal|verdict", head, "|")
+    split("figure / yardstick|median|yardstick median|ratio|goal|verdict", head, "|")
     for (i = 1; i <= 6; i++) { width[i] = length(head[i]); for (r = 0; r < n; r++) if (length(cell[r, i]) > width[i]) width[i] = length(cell[r, i]) }
     line = ""; rule = ""
-    for (i = 1; i <= 6; i++) { line = line sprintf("%-*s  ", width[i], head[i]); rule = rule sprintf("%s  ", substr("------------------------------------------------------------", 1, width[i])) }
+    for (i = 1; i <= 6; i++) { line = line sprintf("%-*s  ", width[i], head[i]); rule = rule sprintf("%s  ", substr("--------------------------------------------------------------------------------", 1, width[i])) }
     print line; print rule
     for (r = 0; r < n; r++) { line = ""; for (i = 1; i <= 6; i++) line = line sprintf("%-*s  ", width[i], cell[r, i]); print line }
   }' "$rows"
 echo
-echo "Yardsticks: one org.freedesktop.DBus.Peer.Ping round trip to quendra-sim (calls);"
-echo "a bare Qt window of the same size with nine plain controls (start-up and memory)."
+echo "Yardsticks: the same calls prebuilt and sent by a minimal libdbus client from the calling"
+echo "thread (bench/minimal_client.h); a minimal runtime in C (bench/minimal_runtime.c); a bare"
+echo "Qt window of the same size with nine plain controls (start-up and memory)."
