@@ -7,7 +7,6 @@ namespace {
 
 template <typename T>
 struct WireType;
-template <> struct WireType<bool> { static constexpr int code = DBUS_TYPE_BOOLEAN; };
 template <> struct WireType<std::int16_t> { static constexpr int code = DBUS_TYPE_INT16; };
 template <> struct WireType<std::int32_t> { static constexpr int code = DBUS_TYPE_INT32; };
 template <> struct WireType<std::int64_t> { static constexpr int code = DBUS_TYPE_INT64; };
@@ -58,7 +57,7 @@ bool appendContent(DBusMessageIter& into, const Value& value)
                 return false;
             else if constexpr (std::is_same_v<T, bool>) {
                 const dbus_bool_t wire = v ? TRUE : FALSE;
-                return dbus_message_iter_append_basic(&into, WireType<bool>::code, &wire);
+                return dbus_message_iter_append_basic(&into, DBUS_TYPE_BOOLEAN, &wire);
             } else
                 return dbus_message_iter_append_basic(&into, WireType<T>::code, &v);
         },
