@@ -16,7 +16,8 @@ CMAKE_FLAGS ?=
 WERROR ?= OFF
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
-	build-windows build-windows-release demo test test-linux test-windows bench fuzz
+	build-windows build-windows-release demo test test-linux test-windows bench fuzz \
+	package package-windows
 
 all: build
 
@@ -60,6 +61,13 @@ build-windows-release: deps-windows
 	$(call configure,windows-release,$(BUILD_WINDOWS_RELEASE))
 	cmake --build $(BUILD_WINDOWS_RELEASE) -j $(JOBS)
 
+# The Debian packages kesmira and quendra-sim, made by CPack from the
+# Release build (the preset "release" of cpack does the same).
+package: build-release
+	rm -rf $(BUILD)/packages
+	cpack --config $(BUILD_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
+	rm -rf $(BUILD)/packages/_CPack_Packages
+
 demo: build
 	bash tools/demo.sh $(BUILD)
 
@@ -72,12 +80,14 @@ test test-linux test-windows: WERROR = ON
 # (tests/sanitizers/); the fuzzer gets a short bounded run from its seeds.
 # Both Release builds run every test too: the optimiser is where the two
 # compilers differ most.
-test-linux: build build-asan build-fuzz build-release build-release-clang
+# The packages are tested as installed from themselves (tests/package/).
+test-linux: build build-asan build-fuzz build-release build-release-clang package
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -LE e2e
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 15
 	ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(JOBS)
+	bash tests/package/run.sh $(BUILD)/packages
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -1,0 +1,102 @@
+# `cmake --install`: the two programs with what a desktop expects beside
+# them. Two components, one per package: kesmira (the panel) and
+# quendra-sim (the stand-in runtime).
+if(NOT TARGET kesmira OR NOT TARGET quendra-sim)
+  return()  # the fuzz build has neither
+endif()
+
+set(KESMIRA_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+set(KESMIRA_GENERATED ${CMAKE_BINARY_DIR}/packaging)
+
+if(WIN32)
+  # The four numbers of the fixed version info; a part the project's
+  # version leaves out is 0.
+  set(KESMIRA_VERSION_NUMBERS)
+  foreach(part IN ITEMS MAJOR MINOR PATCH TWEAK)
+    set(number ${PROJECT_VERSION_${part}})
+    if(number STREQUAL "")
+      set(number 0)
+    endif()
+    list(APPEND KESMIRA_VERSION_NUMBERS ${number})
+  endforeach()
+  list(JOIN KESMIRA_VERSION_NUMBERS "," KESMIRA_VERSION_NUMBERS)
+  set(KESMIRA_ICON ${KESMIRA_PACKAGING}/windows/kesmira.ico)
+  foreach(program IN ITEMS kesmira quendra-sim)
+    set(KESMIRA_RC_PROGRAM ${program})
+    if(program STREQUAL "kesmira")
+      set(KESMIRA_RC_DESCRIPTION "Kesmira, the panel of four Quendra variables")
+    else()
+      set(KESMIRA_RC_DESCRIPTION "quendra-sim, a stand-in Quendra runtime")
+    endif()
+    configure_file(${KESMIRA_PACKAGING}/windows/version.rc.in ${KESMIRA_GENERATED}/${program}_version.rc @ONLY)
+    target_sources(${program} PRIVATE ${KESMIRA_GENERATED}/${program}_version.rc)
+    # The resource compiler does not report the icon as a dependency.
+    set_property(SOURCE ${KESMIRA_GENERATED}/${program}_version.rc TARGET_DIRECTORY ${program}
+                 APPEND PROPERTY OBJECT_DEPENDS ${KESMIRA_ICON})
+  endforeach()
+  # README.txt ends with the stand-in's own usage text, taken from its
+  # source so that the two cannot drift apart.
+  set(usage_source ${CMAKE_SOURCE_DIR}/quendra_sim/command_line.cpp)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${usage_source})
+  file(READ ${usage_source} source)
+  string(FIND "${source}" "usageText()" at)
+  string(SUBSTRING "${source}" ${at} -1 source)
+  string(FIND "${source}" "R\"(" begin)
+  string(FIND "${source}" ")\";" end)
+  if(at EQUAL -1 OR begin EQUAL -1 OR end LESS begin)
+    message(FATAL_ERROR "no usage text found in ${usage_source}")
+  endif()
+  math(EXPR begin "${begin} + 3")
+  math(EXPR length "${end} - ${begin}")
+  string(SUBSTRING "${source}" ${begin} ${length} KESMIRA_SIM_USAGE)
+  string(REGEX REPLACE "\n$" "" KESMIRA_SIM_USAGE "${KESMIRA_SIM_USAGE}")
+  # Notepad's line ends: configure_file turns only the template's lines.
+  string(REPLACE "\n" "\r\n" KESMIRA_SIM_USAGE "${KESMIRA_SIM_USAGE}")
+  # The zip's layout: both programs and README.txt side by side.
+  configure_file(${KESMIRA_PACKAGING}/windows/README.txt.in ${KESMIRA_GENERATED}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(TARGETS kesmira RUNTIME DESTINATION . COMPONENT kesmira)
+  install(TARGETS quendra-sim RUNTIME DESTINATION . COMPONENT quendra-sim)
+  install(FILES ${KESMIRA_GENERATED}/README.txt DESTINATION . COMPONENT kesmira)
+  return()
+endif()
+
+include(GNUInstallDirs)
+set(KESMIRA_APP_ID org.kesmira.Kesmira)
+find_program(KESMIRA_GZIP gzip REQUIRED)
+
+install(TARGETS kesmira RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kesmira)
+install(TARGETS quendra-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quendra-sim)
+
+install(FILES ${KESMIRA_PACKAGING}/linux/${KESMIRA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT kesmira)
+configure_file(${KESMIRA_PACKAGING}/linux/${KESMIRA_APP_ID}.metainfo.xml.in
+               ${KESMIRA_GENERATED}/${KESMIRA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${KESMIRA_GENERATED}/${KESMIRA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT kesmira)
+install(FILES ${KESMIRA_PACKAGING}/kesmira.svg RENAME ${KESMIRA_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT kesmira)
+
+# Manual pages and changelogs go compressed, as man finds them and as
+# Debian wants them; -n keeps the build's time out of the file.
+set(KESMIRA_COMPRESSED)
+foreach(program IN ITEMS kesmira quendra-sim)
+  set(page ${KESMIRA_GENERATED}/${program}.1)
+  configure_file(${KESMIRA_PACKAGING}/linux/${program}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND ${KESMIRA_GZIP} -9nf -k ${page}
+                     DEPENDS ${page} VERBATIM)
+  list(APPEND KESMIRA_COMPRESSED ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${program})
+  # Each package's own copyright and changelog, as Debian asks of every
+  # package with a documentation folder.
+  set(KESMIRA_PACKAGE ${program})
+  set(changelog ${KESMIRA_GENERATED}/${program}/changelog)
+  configure_file(${KESMIRA_PACKAGING}/linux/changelog.in ${changelog} @ONLY)
+  add_custom_command(OUTPUT ${changelog}.gz
+                     COMMAND ${KESMIRA_GZIP} -9nf -k ${changelog}
+                     DEPENDS ${changelog} VERBATIM)
+  list(APPEND KESMIRA_COMPRESSED ${changelog}.gz)
+  install(FILES ${KESMIRA_PACKAGING}/linux/copyright ${changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${program} COMPONENT ${program})
+endforeach()
+add_custom_target(kesmira_compressed_docs ALL DEPENDS ${KESMIRA_COMPRESSED})

@@ -1,0 +1,53 @@
+# The packages, made by CPack from the install rules (cmake/install.cmake):
+# on Linux one Debian package per component, for Windows one zip.
+if(NOT TARGET kesmira OR NOT TARGET quendra-sim)
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME kesmira)
+set(CPACK_PACKAGE_VENDOR "The Kesmira developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Panel that shows and sets four variables of a running Quendra runtime")
+# Whatever tree the package is made from, its programs carry no symbols.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL kesmira quendra-sim)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME kesmira-${PROJECT_VERSION}-windows-x64)
+  # One folder inside the zip, so that unpacking it spills nothing.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGE_CONTACT "The Kesmira developers <maintainers@kesmira.example>")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kesmira.example/)
+
+set(CPACK_DEBIAN_KESMIRA_PACKAGE_NAME kesmira)
+set(CPACK_DEBIAN_KESMIRA_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_KESMIRA_PACKAGE_SUGGESTS quendra-sim)
+set(CPACK_COMPONENT_KESMIRA_DESCRIPTION
+    "panel of four variables of a running Quendra runtime
+Kesmira sits beside a running Quendra supervisory runtime in the same
+user session. It finds the runtime on the session bus, shows four of its
+variables in one window, and writes the four values back as 16-bit
+integers when the operator presses Set Values.
+.
+Without a real runtime, try it against the stand-in in quendra-sim.")
+
+set(CPACK_DEBIAN_QUENDRA-SIM_PACKAGE_NAME quendra-sim)
+set(CPACK_DEBIAN_QUENDRA-SIM_PACKAGE_SECTION devel)
+set(CPACK_COMPONENT_QUENDRA-SIM_DESCRIPTION
+    "stand-in Quendra runtime on the session bus
+quendra-sim serves a set of variables on the user's session bus the way a
+running Quendra runtime does, so that Kesmira and its tests can be run
+without a real runtime. It prints one line for each call it answers and
+each value it changes.")
+
+include(CPack)

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The installed panel against the installed stand-in, on the private bus and
+# X display that run.sh gives it:
+#   installed_panel.sh ROOT/usr/bin
+# The read is seen in what the panel writes back untouched: a value only the
+# stand-in holds returns to it through the panel's box. The write is a new
+# value typed into another box.
+source "$(dirname "$0")/../e2e/lib.sh"
+
+start_sim VAR00001=321 VAR00002=-5 'ChildPrj\VAR00001=text:17' 'ChildPrj\VAR00002=7'
+"$bin/kesmira" &
+panel=$!
+window=$(wait_window NORMAL)
+wait_sim_line 'call GetVariableValue VAR00001 -> Int16 321'
+wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
+sleep 0.3
+type_into "$window" $box_x "${box_y[2]}" 1234
+xdotool mousemove --window "$window" "${button[@]}" click 1
+wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> '
+[[ $(held VAR00001) == "int16 321" ]] || fail "the value read came back as $(held VAR00001)"
+[[ $(held 'ChildPrj\VAR00001') == "int16 17" ]] || fail "the text read came back as $(held 'ChildPrj\VAR00001')"
+[[ $(held VAR00002) == "int16 1234" ]] || fail "VAR00002 holds $(held VAR00002) after typing 1234"
+/usr/bin/python3 "$tools/close_window.py" "$window"
+wait_exit $panel
+[[ $status == 0 ]] || fail "exit code $status after closing, expected 0"
+echo "the installed panel read 321 and 17 from the installed stand-in and wrote 1234"

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The Debian packages as a user gets them: both packages unpacked into a
+# scratch root (dpkg -x), nothing taken from the build tree. Checks what
+# lintian says, where the dependencies came from, every installed file a
+# desktop reads, and then runs the installed panel against the installed
+# stand-in on a private bus and Xvfb.
+#
+#   tests/package/run.sh PACKAGES_DIR
+#
+# Prints one line per case and "N passed, M failed"; exits non-zero when a
+# case failed.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+packages=$(cd "${1:?usage: run.sh PACKAGES_DIR}" && pwd)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+app_id=org.kesmira.Kesmira
+
+the_deb() {
+  local found=("$packages/$1"_*_amd64.deb)
+  ((${#found[@]} == 1)) && [[ -f ${found[0]} ]] || { echo "not one $1 package in $packages: ${found[*]}"; return 1; }
+  echo "${found[0]}"
+}
+kesmira_deb=$(the_deb kesmira) || { echo "$kesmira_deb"; echo "0 passed, 1 failed"; exit 1; }
+sim_deb=$(the_deb quendra-sim) || { echo "$sim_deb"; echo "0 passed, 1 failed"; exit 1; }
+for deb in "$kesmira_deb" "$sim_deb"; do
+  dpkg -x "$deb" "$root"
+done
+
+lintian_has_no_errors() {
+  # lintian grumbles when run as root, which CI is; that line is no finding.
+  lintian --fail-on error "$kesmira_deb" "$sim_deb" 2>&1 | grep -v '^running with root privileges'
+  return "${PIPESTATUS[0]}"
+}
+
+# Depends as dpkg-shlibdeps finds them: the C library for both, and Qt's
+# widgets for the panel; a hand-written list would miss a library as soon as
+# the code links one more.
+depends_found_by_shlibdeps() {
+  local kesmira sim
+  kesmira=$(dpkg-deb -f "$kesmira_deb" Depends)
+  sim=$(dpkg-deb -f "$sim_deb" Depends)
+  [[ $kesmira == *"libc6 (>= "* && $kesmira == *"libqt6widgets6 (>= "* ]] || { echo "kesmira Depends: $kesmira"; return 1; }
+  [[ $sim == *"libc6 (>= "* ]] || { echo "quendra-sim Depends: $sim"; return 1; }
+}
+
+# Everything lands under /usr, and each file in exactly one package.
+files_under_usr_once() {
+  local listing
+  listing=$( (dpkg-deb -c "$kesmira_deb"; dpkg-deb -c "$sim_deb") | awk '$1 !~ /^d/ {print $6}')
+  if grep -v '^\./usr/' <<<"$listing"; then return 1; fi
+  if sort <<<"$listing" | uniq -d | grep .; then return 1; fi
+}
+
+programs_installed() {
+  local program
+  for program in kesmira quendra-sim; do
+    [[ -x $root/usr/bin/$program ]] || { echo "no usr/bin/$program"; return 1; }
+    file -b "$root/usr/bin/$program" | grep -q ', stripped' || { echo "usr/bin/$program is not stripped"; return 1; }
+  done
+}
+
+# Each page is there, compressed, renders without a groff warning, and says
+# what the issue asked of it.
+man_pages_render() {
+  local page text
+  for page in kesmira quendra-sim; do
+    local file=$root/usr/share/man/man1/$page.1.gz
+    [[ -f $file ]] || { echo "no $page(1)"; return 1; }
+    zcat "$file" | groff -man -ww -z 2>&1 | grep . && return 1
+    text=$(zcat "$file" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
+    [[ $text == *EXIT\ STATUS* ]] || { echo "$page(1) has no EXIT STATUS"; return 1; }
+  done
+  text=$(zcat "$root/usr/share/man/man1/kesmira.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
+  local needed
+  for needed in Quendra.Document.10.1 Quendra.Document.10.2 Quendra.Document.11.0 LC_ALL LC_NUMERIC LANG \
+    GetRealTimeDB GetVariableValue SetVariableValue; do
+    [[ $text == *"$needed"* ]] || { echo "kesmira(1) does not mention $needed"; return 1; }
+  done
+  text=$(zcat "$root/usr/share/man/man1/quendra-sim.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
+  for needed in --class-id --read-only --set-answer --variables; do
+    [[ $text == *"$needed"* ]] || { echo "quendra-sim(1) does not mention $needed"; return 1; }
+  done
+}
+
+desktop_entry_valid() {
+  local entry=$root/usr/share/applications/$app_id.desktop
+  desktop-file-validate "$entry" || return 1
+  grep -qx 'Exec=kesmira' "$entry" || { echo "Exec is not the installed kesmira"; return 1; }
+}
+
+# The icon the desktop entry names is an SVG in the hicolor theme.
+icon_in_hicolor() {
+  local name
+  name=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app_id.desktop")
+  local icon=$root/usr/share/icons/hicolor/scalable/apps/$name.svg
+  [[ -f $icon ]] || { echo "no hicolor icon $name.svg"; return 1; }
+  file -b "$icon" | grep -q 'SVG' || { echo "$name.svg is $(file -b "$icon")"; return 1; }
+}
+
+metainfo_valid() {
+  local metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+  appstreamcli validate --no-net "$metainfo" || return 1
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    { echo "the metainfo launches no $app_id.desktop"; return 1; }
+  grep -q '<screenshot type="default">' "$metainfo" || { echo "no screenshot"; return 1; }
+  local version
+  version=$(dpkg-deb -f "$kesmira_deb" Version)
+  grep -q "<release version=\"$version\"" "$metainfo" || { echo "no release $version"; return 1; }
+}
+
+panel_reads_and_writes() {
+  dbus-run-session -- xvfb-run -a -s "-screen 0 640x480x24" \
+    env LC_ALL=C.UTF-8 timeout 120 bash "$here/installed_panel.sh" "$root/usr/bin"
+}
+
+passed=0
+failed=0
+for case in lintian_has_no_errors depends_found_by_shlibdeps files_under_usr_once programs_installed \
+  man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes; do
+  if output=$($case 2>&1); then
+    echo "PASS packages: ${case//_/ }"
+    passed=$((passed + 1))
+  else
+    echo "FAIL packages: ${case//_/ }: $output"
+    failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+((failed == 0))
