@@ -3,7 +3,8 @@
 # wineserver: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the differential conversion test under three
 # user locales, the window's own test and the stand-in as a program, then
-# the end-to-end run of kesmira.exe. Exits non-zero when any case failed.
+# the end-to-end run of kesmira.exe. Exits non-zero when any case failed or
+# any program ended without its summary line (a missing test program too).
 #
 #   tests/windows/run.sh BUILD_WINDOWS [BUILD_LINUX]
 #
@@ -55,11 +56,9 @@ run "RuntimeLink" wine "$bin/test_runtime_link.exe"
 for locale in en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8; do
   run "conversions under $locale" env LANG=$locale LC_ALL=$locale wine "$bin/test_conversions.exe"
 done
-[[ -f $bin/test_form1.exe ]] && run "Form1" wine "$bin/test_form1.exe"
+run "Form1" wine "$bin/test_form1.exe"
 run "quendra-sim.exe" bash "$here/sim_lifecycle.sh" "$build_windows" "$build_linux"
-if [[ -f $here/e2e_set_values.sh ]]; then
-  run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"
-fi
+run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"
 
 echo "== all: $total_passed passed, $total_failed failed"
 if ((${#broken[@]} > 0)); then
