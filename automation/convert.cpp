@@ -11,17 +11,10 @@
 
 #include "automation/error.h"
 #include "automation/number_text.h"
+#include "automation/overloaded.h"
 
 namespace automation {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-// Spelled out for compilers without aggregate deduction (clang before 17).
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 template <typename Integer>
 std::int16_t checkedInt16(Integer value)

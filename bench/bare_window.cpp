@@ -8,19 +8,20 @@
 #include <QWidget>
 
 #include "app/form_layout.h"
+#include "platform/linux/qt_text.h"
 
 namespace {
 
-constexpr int kDpi = 96;
+using platform::toQString;
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+constexpr int kDpi = 96;
 
 QWidget* plainControl(const app::ControlSpec& entry, QWidget* parent)
 {
     switch (entry.kind) {
-    case app::ControlKind::Label: return new QLabel(qText(entry.caption), parent);
+    case app::ControlKind::Label: return new QLabel(toQString(entry.caption), parent);
     case app::ControlKind::TextBox: return new QLineEdit(parent);
-    case app::ControlKind::Button: return new QPushButton(qText(entry.caption), parent);
+    case app::ControlKind::Button: return new QPushButton(toQString(entry.caption), parent);
     }
     return nullptr;
 }

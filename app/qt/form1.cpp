@@ -7,11 +7,12 @@
 #include "app/failure_report.h"
 #include "app/form_layout.h"
 #include "exchange/variable_exchange.h"
+#include "platform/linux/qt_text.h"
 
 namespace app {
 namespace {
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+using platform::toQString;
 
 // Qt's device-independent pixels are 96 per inch; high-DPI scaling does the rest.
 constexpr int kLogicalDpi = 96;
@@ -29,13 +30,13 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 {
     switch (entry.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(qText(entry.caption), parent);
+        auto* label = new QLabel(toQString(entry.caption), parent);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     }
     case ControlKind::TextBox: return new QLineEdit(parent);
     case ControlKind::Button: {
-        auto* button = new QPushButton(qText(entry.caption), parent);
+        auto* button = new QPushButton(toQString(entry.caption), parent);
         button->setAutoDefault(false);
         button->setDefault(false);
         return button;
@@ -49,8 +50,8 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
     : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
 {
-    setObjectName(qText(kFormName));
-    setWindowTitle(qText(kApplicationTitle));
+    setObjectName(toQString(kFormName));
+    setWindowTitle(toQString(kApplicationTitle));
     QFont controlFont = font();
     controlFont.setPointSizeF(kFontPoints);
     setFont(controlFont);
@@ -65,7 +66,7 @@ void Form1::createControls()
     QWidget* previous = nullptr;
     for (const ControlSpec& entry : kControls) {
         QWidget* control = makeControl(entry, this);
-        control->setObjectName(qText(entry.name));
+        control->setObjectName(toQString(entry.name));
         control->setGeometry(geometryOf(entry));
         control->setFocusPolicy(entry.focusOrder ? Qt::StrongFocus : Qt::NoFocus);
         if (auto* label = qobject_cast<QLabel*>(control))
@@ -122,10 +123,10 @@ void Form1::Unload() { link_.Release(); }
 
 ErrorBox Form1::errorBox()
 {
-    return [this](const std::string& text) { dialogs_.error(qText(kApplicationTitle), qText(text)); };
+    return [this](const std::string& text) { dialogs_.error(toQString(kApplicationTitle), toQString(text)); };
 }
 
-void Form1::showInformation(std::string_view text) { dialogs_.information(qText(kApplicationTitle), qText(text)); }
+void Form1::showInformation(std::string_view text) { dialogs_.information(toQString(kApplicationTitle), toQString(text)); }
 
 void Form1::endProgram(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 

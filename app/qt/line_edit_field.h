@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "exchange/text_field.h"
+#include "platform/linux/qt_text.h"
 
 namespace app {
 
@@ -13,7 +14,7 @@ public:
     std::string text() const override { return edit_->text().toStdString(); }
     void setText(std::string_view text) override
     {
-        edit_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        edit_->setText(platform::toQString(text));
     }
 
 private:

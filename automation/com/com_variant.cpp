@@ -8,7 +8,9 @@
 
 #include "automation/com/com_object.h"
 #include "automation/com/com_ptr.h"
+#include "automation/com/unique_bstr.h"
 #include "automation/error.h"
+#include "automation/overloaded.h"
 #include "platform/win32/text.h"
 
 namespace automation::com {
@@ -17,11 +19,6 @@ using platform::win32::toUtf16;
 using platform::win32::toUtf8;
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 const char* baseName(VARTYPE type)
 {
@@ -127,14 +124,6 @@ Variant fromDirect(const VARIANT& value, std::string_view member)
     }
 }
 
-BSTR allocated(const std::wstring& text)
-{
-    BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (!bstr)
-        throw std::bad_alloc();
-    return bstr;
-}
-
 // A reference of its own to the object's IDispatch; null for Nothing.
 IDispatch* newReference(const ObjectRef& object)
 {
@@ -210,7 +199,7 @@ unique_variant toVariant(const Variant& value)
                        V_R8(v) = d;
                    },
                    [&](const std::string& s) {
-                       V_BSTR(v) = allocated(toUtf16(s));
+                       V_BSTR(v) = allocateBstr(s);
                        V_VT(v) = VT_BSTR;
                    },
                    [&](const ObjectRef& object) {

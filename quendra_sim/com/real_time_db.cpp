@@ -32,19 +32,13 @@ SCODE scodeOf(const std::string& errorName)
     return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code);
 }
 
-BSTR allocated(const std::string& text)
-{
-    const std::wstring wide = platform::win32::toUtf16(text);
-    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-}
-
 Outcome raised(const Fault& fault, EXCEPINFO* exception)
 {
     const SCODE scode = scodeOf(fault.errorName);
     if (!exception)
         return {scode};
-    unique_bstr source(allocated(fault.errorName));
-    unique_bstr description(allocated(fault.message));
+    unique_bstr source(automation::com::allocateBstr(fault.errorName));
+    unique_bstr description(automation::com::allocateBstr(fault.message));
     *exception = EXCEPINFO{};
     exception->scode = scode;
     exception->bstrSource = source.release();

@@ -11,15 +11,6 @@ namespace {
 
 using automation::com::unique_variant;
 
-BSTR allocated(const std::string& text)
-{
-    const std::wstring wide = platform::win32::toUtf16(text);
-    BSTR bstr = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    if (!bstr)
-        throw std::bad_alloc();
-    return bstr;
-}
-
 void putList(VARIANT& out, const TextList& list)
 {
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(list.size()));
@@ -29,7 +20,7 @@ void putList(VARIANT& out, const TextList& list)
     V_VT(&out) = VT_ARRAY | VT_BSTR;
     V_ARRAY(&out) = array;
     for (LONG i = 0; i < static_cast<LONG>(list.size()); ++i) {
-        automation::com::unique_bstr element(allocated(list[static_cast<std::size_t>(i)]));
+        automation::com::unique_bstr element(automation::com::allocateBstr(list[static_cast<std::size_t>(i)]));
         if (FAILED(SafeArrayPutElement(array, &i, element.get())))  // copies the string
             throw std::bad_alloc();
     }
@@ -54,7 +45,7 @@ void put(VARIANT& out, const T& v)
         V_VT(&out) = VT_R8;
         V_R8(&out) = v;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        V_BSTR(&out) = allocated(v);
+        V_BSTR(&out) = automation::com::allocateBstr(v);
         V_VT(&out) = VT_BSTR;
     } else if constexpr (std::is_same_v<T, std::uint8_t>) {
         V_VT(&out) = VT_UI1;

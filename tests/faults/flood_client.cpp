@@ -12,20 +12,21 @@
 #include <vector>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
 
 namespace {
+
+using platform::toQString;
 
 namespace contract = automation::dbus;
 
 constexpr int kAnswersBeforeVanishing = 50;
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 QDBusMessage toDatabase(const char* member)
 {
-    return QDBusMessage::createMethodCall(qs(contract::busNameForClassId("Quendra.Document.10.1")),
-                                          qs(runtime_link::kRealTimeDbPath), QString(), member);
+    return QDBusMessage::createMethodCall(toQString(contract::busNameForClassId("Quendra.Document.10.1")),
+                                          toQString(runtime_link::kRealTimeDbPath), QString(), member);
 }
 
 QDBusMessage floodCall(int i)

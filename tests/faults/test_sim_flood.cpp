@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
 #include "tests/support/logged_sim.h"
 #include "tests/support/sim_process.h"
@@ -24,7 +25,7 @@ QDBusMessage setValue(const QString& path, qint16 value)
 {
     auto call = QDBusMessage::createMethodCall(
         QString::fromStdString(contract::busNameForClassId(kClassId.toStdString())),
-        QString::fromUtf8(runtime_link::kRealTimeDbPath.data(), qsizetype(runtime_link::kRealTimeDbPath.size())),
+        platform::toQString(runtime_link::kRealTimeDbPath),
         QString(), QStringLiteral("SetVariableValue"));
     call << path << QVariant::fromValue(value);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);

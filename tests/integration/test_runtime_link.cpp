@@ -6,6 +6,7 @@
 
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
+#include "platform/linux/qt_text.h"
 #include "runtime_link/runtime_link.h"
 #include "tests/support/sim_process.h"
 
@@ -21,7 +22,7 @@ struct Ended {
 
 class RecordingHost : public runtime_link::Host {
 public:
-    void showInformation(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
+    void showInformation(std::string_view text) override { messages << platform::toQString(text); }
     [[noreturn]] void endProgram(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
     QStringList messages;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
 #include "tests/support/sim_process.h"
 
@@ -16,20 +17,20 @@ using testsupport::SimProcess;
 
 namespace {
 
+using platform::toQString;
+
 namespace contract = automation::dbus;
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 const QString kClassId = QStringLiteral("Quendra.Document.10.1");
-const QString kDoc = qs(contract::kDocumentPath);
-const QString kDb = qs(runtime_link::kRealTimeDbPath);
+const QString kDoc = toQString(contract::kDocumentPath);
+const QString kDb = toQString(runtime_link::kRealTimeDbPath);
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString kUnknownObject = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 
 QString busName(const QString& classId)
 {
-    return qs(contract::busNameForClassId(classId.toStdString()));
+    return toQString(contract::busNameForClassId(classId.toStdString()));
 }
 
 QDBusMessage call(const QString& path, const QString& interface, const QString& member,
@@ -118,9 +119,9 @@ void TestSimBus::answersWithOrWithoutInterface_data()
             return QByteArray(what) + (named ? " named" : " bare");
         };
         QTest::newRow(tag("GetRealTimeDB"))
-            << kDoc << (named ? qs(contract::kDocumentInterface) : QString()) << "GetRealTimeDB"
+            << kDoc << (named ? toQString(contract::kDocumentInterface) : QString()) << "GetRealTimeDB"
             << QVariantList{} << db << dbLine;
-        const QString dbInterface = named ? qs(contract::kRealTimeDbInterface) : QString();
+        const QString dbInterface = named ? toQString(contract::kRealTimeDbInterface) : QString();
         QTest::newRow(tag("GetVariableValue"))
             << kDb << dbInterface << "GetVariableValue" << get << QVariant(3.75) << getLine;
         QTest::newRow(tag("SetVariableValue"))
@@ -200,7 +201,7 @@ void TestSimBus::rejectsBadCallsAndKeepsServing_data()
     QTest::newRow("unknown member")
         << kDb << QString() << "GetVariable" << QVariantList{var} << kUnknownMethod;
     QTest::newRow("other interface")
-        << kDb << qs(contract::kDocumentInterface) << get << QVariantList{var} << kUnknownMethod;
+        << kDb << toQString(contract::kDocumentInterface) << get << QVariantList{var} << kUnknownMethod;
     QTest::newRow("member of the other object")
         << kDoc << QString() << get << QVariantList{var} << kUnknownMethod;
     QTest::newRow("get with int") << kDb << QString() << get << QVariantList{1} << kInvalidArgs;
@@ -270,7 +271,7 @@ void TestSimBus::unknownVariableNamesThePath()
     QFETCH(QString, shown);
     const QDBusMessage reply =
         member == "GetVariableValue" ? call(kDb, QString(), member, {path}) : setValue(path, 1);
-    QCOMPARE(reply.errorName(), qs(runtime_link::kUnknownVariableError));
+    QCOMPARE(reply.errorName(), toQString(runtime_link::kUnknownVariableError));
     QVERIFY(reply.errorMessage().contains('"' + path + '"'));
     QCOMPARE(sim_->lines().constLast(),
              "error " + member + " " + shown + " -> " + reply.errorName());
@@ -282,7 +283,7 @@ void TestSimBus::readOnlyWriteFails()
 {
     const int changes = sim_->count("changed ");
     const QDBusMessage reply = setValue("Locked", 1);
-    QCOMPARE(reply.errorName(), qs(runtime_link::kReadOnlyError));
+    QCOMPARE(reply.errorName(), toQString(runtime_link::kReadOnlyError));
     QVERIFY(reply.errorMessage().contains("\"Locked\""));
     QCOMPARE(sim_->lines().constLast(), "error SetVariableValue Locked -> " + reply.errorName());
     QCOMPARE(sim_->count("changed "), changes);

@@ -10,16 +10,17 @@
 #include <csignal>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
 
 namespace testsupport {
 namespace {
 
+using platform::toQString;
+
 namespace contract = automation::dbus;
 
 constexpr int kReleaseWaitMs = 2000;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace
 
@@ -141,8 +142,8 @@ bool SimProcess::waitFor(const QString& prefix, int ms)
 
 QVariant busValue(const QString& classId, const QString& path)
 {
-    const QString service = qs(contract::busNameForClassId(classId.toStdString()));
-    auto call = QDBusMessage::createMethodCall(service, qs(runtime_link::kRealTimeDbPath), QString(),
+    const QString service = toQString(contract::busNameForClassId(classId.toStdString()));
+    auto call = QDBusMessage::createMethodCall(service, toQString(runtime_link::kRealTimeDbPath), QString(),
                                                QStringLiteral("GetVariableValue"));
     call << path;
     const QDBusMessage reply =

@@ -45,8 +45,6 @@ std::string described(const Variant& value)
                value);
 }
 
-BSTR bstrOf(std::wstring_view text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
-
 DECIMAL decimalOf(std::wstring text)
 {
     DECIMAL decimal{};
@@ -90,7 +88,7 @@ std::vector<FromRow> fromRows()
 {
     // What the by-reference rows point at, owned here for the whole run.
     static short i2 = -7;
-    static automation::com::unique_bstr byrefOwner(bstrOf(L"by reference"));
+    static automation::com::unique_bstr byrefOwner(automation::com::allocateBstr(L"by reference"));
     static BSTR byrefText = byrefOwner.get();
     static unique_variant inner = [] {
         unique_variant v;
@@ -123,10 +121,10 @@ std::vector<FromRow> fromRows()
         {"VT_R4", of(VT_R4, [](VARIANT& v) { V_R4(&v) = 0.5f; }), "Single 0.500000"},
         {"VT_R4 keeps its value", of(VT_R4, [](VARIANT& v) { V_R4(&v) = 21.3f; }), "Single 21.299999"},
         {"VT_R8", of(VT_R8, [](VARIANT& v) { V_R8(&v) = -3.75; }), "Double -3.750000"},
-        {"VT_BSTR", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = bstrOf(L"Gr\u00fc\u00dfe \U0001D11E"); }),
+        {"VT_BSTR", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = automation::com::allocateBstr(L"Gr\u00fc\u00dfe \U0001D11E"); }),
          "String \"Gr\u00fc\u00dfe \U0001D11E\""},
         {"VT_BSTR null", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = nullptr; }), "String \"\""},
-        {"VT_BSTR with NUL", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = bstrOf({L"a\0b", 3}); }),
+        {"VT_BSTR with NUL", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = automation::com::allocateBstr({L"a\0b", 3}); }),
          std::string("String \"a\0b\"", 12)},
         {"VT_CY", of(VT_CY, [](VARIANT& v) { V_CY(&v).int64 = -123456789; }), "String \"-12345.6789\""},
         {"VT_DECIMAL", [](VARIANT& v) {
