@@ -9,24 +9,42 @@ namespace {
 // that "1e999999999999999999" still reads as an enormous number.
 constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
 
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // A no-break space counts as a blank on either side of a number, as a plain
 // one does: text copied from a document or a locale's own output carries them.
-constexpr std::string_view kBlanks[] = {" ", "\t", "\n", "\r", "\v", "\f", "\u00a0", "\u202f"};
+// U+00A0 is C2 A0 and U+202F is E2 80 AF in UTF-8; compared byte by byte, as
+// this runs for every conversion.
+std::size_t noBreakSpaceAt(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (text.size() - at >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0)
+        return 2;
+    if (text.size() - at >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) == 0xAF)
+        return 3;
+    return 0;
+}
 
 std::size_t leadingBlank(std::string_view text)
 {
-    for (std::string_view blank : kBlanks)
-        if (text.starts_with(blank))
-            return blank.size();
-    return 0;
+    if (text.empty())
+        return 0;
+    return isAsciiBlank(text.front()) ? 1 : noBreakSpaceAt(text, 0);
 }
 
 std::size_t trailingBlank(std::string_view text)
 {
-    for (std::string_view blank : kBlanks)
-        if (text.ends_with(blank))
-            return blank.size();
-    return 0;
+    const std::size_t size = text.size();
+    if (size == 0)
+        return 0;
+    if (isAsciiBlank(text.back()))
+        return 1;
+    if (size >= 2 && noBreakSpaceAt(text, size - 2) == 2)
+        return 2;
+    return size >= 3 && noBreakSpaceAt(text, size - 3) == 3 ? 3 : 0;
 }
 
 bool isDigit(std::string_view rest)
@@ -45,15 +63,6 @@ bool take(std::string_view& rest, std::string_view token)
     if (!startsWith(rest, token))
         return false;
     rest.remove_prefix(token.size());
-    return true;
-}
-
-bool takeDigit(std::string_view& rest, std::string& digits)
-{
-    if (!isDigit(rest))
-        return false;
-    digits.push_back(rest.front());
-    rest.remove_prefix(1);
     return true;
 }
 
@@ -78,11 +87,15 @@ bool takeGroupSeparator(std::string_view& rest, const NumberFormat& format)
     return take(rest, format.groupSeparator) || (spaceGroups(format) && take(rest, " "));
 }
 
+// Takes the digits the text starts with, adds them to `digits`, and gives
+// their count.
 std::size_t takeDigits(std::string_view& rest, std::string& digits)
 {
     std::size_t count = 0;
-    while (takeDigit(rest, digits))
+    while (count < rest.size() && rest[count] >= '0' && rest[count] <= '9')
         ++count;
+    digits.append(rest.substr(0, count));
+    rest.remove_prefix(count);
     return count;
 }
 
@@ -155,8 +168,7 @@ std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFo
         return std::nullopt;
     const auto integerDigits = static_cast<std::int64_t>(digits.size());
     if (take(rest, format.decimalSeparator))
-        while (takeDigit(rest, digits)) {
-        }
+        takeDigits(rest, digits);
     if (digits.empty())
         return std::nullopt;
     const auto exponent = readExponent(rest);
