@@ -24,9 +24,9 @@ constexpr int kReleaseWaitMs = 2000;
 
 }  // namespace
 
-SimProcess::SimProcess(QStringList args)
+SimProcess::SimProcess(QStringList args, const QString& program)
 {
-    process_.setProgram(QStringLiteral(KESMIRA_SIM_PATH));
+    process_.setProgram(program);
     process_.setArguments(args);
     process_.start();
     if (process_.waitForStarted())
