@@ -68,6 +68,13 @@ package: build-release
 	cpack --config $(BUILD_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
 	rm -rf $(BUILD)/packages/_CPack_Packages
 
+# The Windows zip, kesmira.exe and quendra-sim.exe with README.txt, made
+# by CPack from the Windows Release build (cpack's preset "windows-release").
+package-windows: build-windows-release
+	rm -rf $(BUILD_WINDOWS)/packages
+	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
+	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
+
 demo: build
 	bash tools/demo.sh $(BUILD)
 
@@ -95,6 +102,8 @@ bench: build
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60
 
-test-windows: build-windows build-windows-release build
+# The zip is tested as unpacked from itself (tests/windows/package.sh).
+test-windows: build-windows build-windows-release build package-windows
 	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
 	bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)
+	bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)
