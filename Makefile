@@ -17,7 +17,7 @@ WERROR ?= OFF
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
 	build-windows build-windows-release demo test test-linux test-windows bench fuzz \
-	package package-windows
+	package package-windows format format-check
 
 all: build
 
@@ -107,3 +107,14 @@ test-windows: build-windows build-windows-release build package-windows
 	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
 	bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)
 	bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)
+
+# The tree's C++ sources in the style of .clang-format. The include checker's
+# test tree is left as it is: its faults are listed by line.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' ':!:tests/arrows/fixture')
+
+format: deps
+	clang-format -i $(FORMAT_FILES)
+
+# Lists every file whose format differs, and fails if there is one.
+format-check: deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
