@@ -31,7 +31,7 @@ constexpr int kWarmUp = 200;
 
 class BenchHost : public runtime_link::Host {
     void showInformation(std::string_view) override {}
-    [[noreturn]] void endProgram(runtime_link::ExitCode) override
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override
     {
         throw std::runtime_error("no runtime on the bus");
     }

@@ -27,7 +27,7 @@ std::string gotValue(std::string_view path, const Value& value)
     return "call GetVariableValue " + shownName(path) + " -> " + describe(value);
 }
 
-std::string setValue(std::string_view path, std::int16_t written, const Value& answer)
+std::string wroteValue(std::string_view path, std::int16_t written, const Value& answer)
 {
     return "call SetVariableValue " + join(shownName(path), std::to_string(written)) + " -> " +
            describe(answer);

@@ -16,7 +16,7 @@ std::string gotRealTimeDb(std::string_view objectPath);
 // "call GetVariableValue <path> -> <value>"
 std::string gotValue(std::string_view path, const Value& value);
 // "call SetVariableValue <path> <int> -> <answer>"
-std::string setValue(std::string_view path, std::int16_t written, const Value& answer);
+std::string wroteValue(std::string_view path, std::int16_t written, const Value& answer);
 // "error <member> <path> -> <errorName>"
 std::string failed(std::string_view member, std::string_view path, std::string_view errorName);
 // "error <member> -> <errorName>", "?" standing in for a missing member

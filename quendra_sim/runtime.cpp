@@ -58,7 +58,7 @@ Value Runtime::setVariableValue(std::string_view path, std::int16_t value)
              "Variable " + quotedPath(path) + " is read-only");
     const Value before = std::exchange(stored, value);
     sink_(lines::changed(path, before, stored));
-    sink_(lines::setValue(path, value, setAnswer_));
+    sink_(lines::wroteValue(path, value, setAnswer_));
     return setAnswer_;
 }
 

@@ -20,8 +20,9 @@ public:
     virtual ~Host() = default;
     // A modal information box with one OK button, under the application's title.
     virtual void showInformation(std::string_view text) = 0;
-    // Ends the program at once with this exit code; never returns.
-    [[noreturn]] virtual void endProgram(ExitCode exitCode) = 0;
+    // Ends the program at once with this exit code: it throws, so that the
+    // caller's work stops there, and never returns.
+    [[noreturn]] virtual void raiseProgramEnd(ExitCode exitCode) = 0;
 };
 
 }  // namespace runtime_link

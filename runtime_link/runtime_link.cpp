@@ -30,7 +30,7 @@ void RuntimeLink::Attach()
     } catch (...) {
         // The program ends all the same.
     }
-    host_.endProgram(ExitCode::NoRuntime);
+    host_.raiseProgramEnd(ExitCode::NoRuntime);
 }
 
 void RuntimeLink::Release() { document_ = nullptr; }

@@ -128,7 +128,7 @@ ErrorBox Form1::errorBox()
 
 void Form1::showInformation(std::string_view text) { dialogs_.information(toQString(kApplicationTitle), toQString(text)); }
 
-void Form1::endProgram(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
+void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 
 exchange::TextField& Form1::field(std::string_view name) { return fields_.find(name)->second; }
 

@@ -236,7 +236,7 @@ ErrorBox Form1::errorBox()
 
 void Form1::showInformation(std::string_view text) { win32::showInformation(dialogs_, dialogOwner(), text); }
 
-void Form1::endProgram(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
+void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 
 exchange::TextField& Form1::field(std::string_view name)
 {

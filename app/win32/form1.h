@@ -82,7 +82,7 @@ private:
     ErrorBox errorBox();
 
     void showInformation(std::string_view text) override;
-    [[noreturn]] void endProgram(ExitCode exitCode) override;
+    [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
     exchange::TextField& field(std::string_view name) override;
 
     Dialogs& dialogs_;

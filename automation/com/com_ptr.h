@@ -64,7 +64,7 @@ public:
 
     // Another interface of the same object; empty when it has none.
     template <typename U>
-    com_ptr<U> query() const noexcept
+    com_ptr<U> try_query() const noexcept
     {
         com_ptr<U> other;
         if (ptr_)

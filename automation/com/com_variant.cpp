@@ -69,7 +69,7 @@ Variant objectOf(IUnknown* unknown, std::string_view member)
 {
     if (!unknown)
         return ObjectRef{};
-    com_ptr<IDispatch> dispatch = com_ptr<IUnknown>::copy(unknown).query<IDispatch>();
+    com_ptr<IDispatch> dispatch = com_ptr<IUnknown>::copy(unknown).try_query<IDispatch>();
     if (!dispatch)
         unsupported(VT_UNKNOWN, member);
     return ObjectRef(std::make_shared<ComObject>(std::move(dispatch)));

@@ -20,7 +20,7 @@ const QString kHostile = QStringLiteral(KESMIRA_HOSTILE_RUNTIME_PATH);
 class EndingHost : public runtime_link::Host {
 public:
     void showInformation(std::string_view) override {}
-    [[noreturn]] void endProgram(runtime_link::ExitCode) override { throw std::runtime_error("no runtime"); }
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override { throw std::runtime_error("no runtime"); }
 };
 
 struct Link {

@@ -44,7 +44,7 @@ private:
 
 class NoHost : public runtime_link::Host {
     void showInformation(std::string_view) override {}
-    [[noreturn]] void endProgram(runtime_link::ExitCode) override { throw std::logic_error("no runtime on the bus"); }
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override { throw std::logic_error("no runtime on the bus"); }
 };
 
 struct Panel {

@@ -23,7 +23,7 @@ struct Ended {
 class RecordingHost : public runtime_link::Host {
 public:
     void showInformation(std::string_view text) override { messages << platform::toQString(text); }
-    [[noreturn]] void endProgram(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
     QStringList messages;
 };
 
