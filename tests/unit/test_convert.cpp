@@ -323,6 +323,12 @@ void TestConvert::toInt16_data()
     R::ok("Single -32768.5", -32768.5f, en, -32768);
     R::fails("Single 1e10", 1e10f, en, errors::kOverflow);
     R::fails("Single NaN", std::numeric_limits<float>::quiet_NaN(), en, errors::kOverflow);
+
+    // An unsigned 64-bit value beyond LongLong arrives as the text of its
+    // digits, and overflows in every locale.
+    for (const Region& region : {en, de, fr})
+        for (const char* s : {"9223372036854775808", "18446744073709551615"})
+            R::failsText(region, s, errors::kOverflow);
 }
 
 void TestConvert::toInt16()
