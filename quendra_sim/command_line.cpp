@@ -1,11 +1,13 @@
 #include "quendra_sim/command_line.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <unordered_set>
 
 #include "automation/dbus/bus_mapping.h"
+#include "quendra_sim/com_only.h"
 #include "quendra_sim/display.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/utf8.h"
@@ -142,6 +144,17 @@ void checkReadOnly(const Options& options)
     }
 }
 
+int writeCount(std::string_view text)
+{
+    requireComStandIn("--freeze-after-writes");
+    int count = 0;
+    const auto* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, count);
+    if (result.ec != std::errc{} || result.ptr != end || count < 1)
+        throw UsageError("--freeze-after-writes needs a count of 1 or more, got " + shownText(text));
+    return count;
+}
+
 // Options may also be written --name=value.
 bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::string_view arg)
 {
@@ -161,6 +174,8 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     }
+    else if (name == "--freeze-after-writes")
+        options.freezeAfterWrites = writeCount(value());
     else if (arg == "--help" || arg == "-h")
         options.help = true;
     else
@@ -205,7 +220,8 @@ std::vector<Variable> demoVariables()
 std::string usageText()
 {
     return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-                   [--variables FILE]... [--] [PATH=VALUE ...]
+                   [--variables FILE]... [--freeze-after-writes N]
+                   [--] [PATH=VALUE ...]
 Serves variables on the session bus as a running Quendra would, until SIGINT
 or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
 Without PATH=VALUE or --variables: VAR00001=12 VAR00002=-5 ChildPrj\VAR00001=3.75
@@ -215,6 +231,9 @@ ChildPrj\VAR00002=7
   --set-answer VALUE  what every SetVariableValue answers (default true)
   --variables FILE    one PATH=VALUE a line, as on the command line; blank
                       lines and lines starting with "#" are skipped
+  --freeze-after-writes N
+                      quendra-sim.exe only: after answering N writes, answer
+                      nothing more until stopped, as a runtime that hangs
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:

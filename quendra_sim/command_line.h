@@ -17,11 +17,15 @@ struct Options {
     std::vector<Variable> variables;  // in the order given
     std::vector<std::string> readOnly;
     Value setAnswer = true;
+    // After answering this many writes the stand-in answers nothing more
+    // until it is stopped; 0 never. quendra-sim.exe only.
+    int freezeAfterWrites = 0;
     bool help = false;
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--variables FILE]... [--help] [--] [PATH=VALUE ...]
+//             [--variables FILE]... [--freeze-after-writes N] [--help] [--]
+//             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a
 // line; blank lines and lines whose first non-blank is "#" are skipped. It

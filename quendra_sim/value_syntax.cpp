@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "quendra_sim/com_only.h"
 #include "quendra_sim/display.h"
 #include "quendra_sim/usage_error.h"
 
@@ -134,18 +135,9 @@ Value byForm(std::string_view text)
     return std::string(text);
 }
 
-// Null and Empty have no D-Bus form: only the COM stand-in takes them.
-#ifdef _WIN32
-constexpr bool kServesNull = true;
-#else
-constexpr bool kServesNull = false;
-#endif
-
 Value contentless(std::string_view prefix, std::string_view rest, Value value)
 {
-    if (!kServesNull)
-        fail(std::string(prefix) + ": has no D-Bus form; only quendra-sim.exe serves it",
-             std::string(prefix) + ":" + std::string(rest));
+    requireComStandIn(std::string(prefix) + ":");
     if (!rest.empty())
         fail(std::string(prefix) + ": takes nothing after the colon", rest);
     return value;

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -48,12 +49,36 @@ std::vector<std::string> arguments()
     return args;
 }
 
-void pumpMessages()
+// Counts the writes answered, from the lines the runtime reports: a write's
+// line is out before its answer, and the answer goes back as soon as its
+// message has been handled.
+class WriteCounter {
+public:
+    void operator()(const std::string& line)
+    {
+        sim::printLine(line);
+        if (line.starts_with("call SetVariableValue "))
+            ++answered_;
+    }
+    int answered() const { return answered_; }
+
+private:
+    int answered_ = 0;
+};
+
+// Serves until asked to stop; with --freeze-after-writes, once that many
+// writes are answered, answers nothing more.
+void pumpMessages(const sim::Options& options, const WriteCounter& writes, const sim::com::StopRequests& stop)
 {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (options.freezeAfterWrites > 0 && writes.answered() >= options.freezeAfterWrites) {
+            sim::printLine("frozen after " + std::to_string(writes.answered()) + " writes");
+            stop.waitIgnoringCalls();
+            return;
+        }
     }
 }
 
@@ -63,13 +88,14 @@ int serve(const sim::Options& options)
     if (sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const sim::com::ProgIdRegistration registration(options.classId);
-    sim::Runtime runtime(options, sim::printLine);
+    WriteCounter writes;
+    sim::Runtime runtime(options, std::ref(writes));
     const auto document =
         automation::com::com_ptr<sim::com::DocumentObject>::attach(new sim::com::DocumentObject(runtime));
     const sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
     sim::com::ActiveObject active(document.get(), registration.clsid());
     runtime.reportReady(sim::com::guidText(registration.clsid()));
-    pumpMessages();
+    pumpMessages(options, writes, stopRequests);
     active.revoke();
     document->disconnect();
     return 0;

@@ -85,4 +85,15 @@ StopRequests::~StopRequests()
     release();
 }
 
+void StopRequests::waitIgnoringCalls() const
+{
+    MSG message;
+    while (GetMessageW(&message, stopWindow, 0, 0) > 0) {
+        const bool stopping = message.message == WM_CLOSE;
+        DispatchMessageW(&message);
+        if (stopping)
+            return;
+    }
+}
+
 }  // namespace sim::com

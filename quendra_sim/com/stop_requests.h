@@ -16,6 +16,10 @@ public:
     // A console close ends the process as soon as its handler returns; the
     // handler waits until this has run, so the clean-up before it happens.
     ~StopRequests();
+
+    // Handles nothing but the stop requests until one comes: calls into the
+    // stand-in stay queued, unanswered, as in a runtime that hangs.
+    void waitIgnoringCalls() const;
 };
 
 }  // namespace sim::com
