@@ -89,7 +89,7 @@ std::string shownValue(const Variant& value)
             } else if constexpr (std::is_arithmetic_v<T>) {
                 return std::to_string(v);
             } else {
-                return "?";
+                return "";  // no content: Empty, Null, an object
             }
         },
         value);
@@ -281,6 +281,8 @@ std::vector<wintest::Case> cases()
                                   {"VT_UI2", "uint16:65535", "Long", "65535"},
                                   {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
                                   {"VT_UI8", "uint64:18446744073709551615", "String", "18446744073709551615"},
+                                  {"VT_NULL", "null:", "Null", ""},
+                                  {"VT_EMPTY", "empty:", "Empty", ""},
                               },
                               wireValues);
     wintest::addRows<FailureRow>(
