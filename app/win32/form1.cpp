@@ -116,6 +116,17 @@ SIZE windowSizeAt(UINT dpi)
 
 Form1* boundForm(HWND window) { return reinterpret_cast<Form1*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
+// Keys and clicks that came while a call waited were never handled. Left in
+// the queue, the error box's own message loop would hand them on: a click
+// on "Set Values" would start a second round of writes under the report,
+// and Return or Space typed ahead would close the box unread.
+void discardQueuedInput()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    }
+}
+
 }  // namespace
 
 void becomeDpiAware()
@@ -231,7 +242,10 @@ HWND Form1::dialogOwner() const { return ::IsWindowVisible(window()) ? window() 
 
 ErrorBox Form1::errorBox()
 {
-    return [this](const std::string& text) { showError(dialogs_, dialogOwner(), text); };
+    return [this](const std::string& text) {
+        discardQueuedInput();
+        showError(dialogs_, dialogOwner(), text);
+    };
 }
 
 void Form1::showInformation(std::string_view text) { win32::showInformation(dialogs_, dialogOwner(), text); }
