@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs every Windows test under Wine, on one X display (xvfb-run -a) and one
 # wineserver: the COM backend in-process, RuntimeLink against real
-# quendra-sim.exe processes, the differential conversion test under three
-# user locales, the window's own test and the stand-in as a program, then
-# the end-to-end run of kesmira.exe. Exits non-zero when any case failed or
-# any program ended without its summary line (a missing test program too).
+# quendra-sim.exe processes, the bound on a call in-process, the differential
+# conversion test under three user locales, the window's own test and the
+# stand-in as a program, then the end-to-end run of kesmira.exe and its fault
+# cases (the runtime killed, frozen, restarted or holding Null under it).
+# Exits non-zero when any case failed or any program ended without its
+# summary line (a missing test program too).
 #
 #   tests/windows/run.sh BUILD_WINDOWS [BUILD_LINUX]
 #
@@ -53,12 +55,14 @@ run() {
 # not be installed.
 run "COM backend" env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 wine "$bin/test_com_backend.exe"
 run "RuntimeLink" wine "$bin/test_runtime_link.exe"
+run "call bound" wine "$bin/test_call_bound.exe"
 for locale in en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8; do
   run "conversions under $locale" env LANG=$locale LC_ALL=$locale wine "$bin/test_conversions.exe"
 done
 run "Form1" wine "$bin/test_form1.exe"
 run "quendra-sim.exe" bash "$here/sim_lifecycle.sh" "$build_windows" "$build_linux"
 run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"
+run "faults" bash "$here/faults.sh" "$build_windows"
 
 echo "== all: $total_passed passed, $total_failed failed"
 if ((${#broken[@]} > 0)); then

@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# kesmira.exe against quendra-sim.exe under Wine when the runtime fails under
+# the open window, or answers what the panel must refuse: killed, frozen
+# (SIGSTOP to its wine process), frozen by itself after its first write,
+# restarted, shared by two panels, or holding Null. Each case is one row:
+# what the runtime does, then what the report, the exit code, the time it
+# took and the runtime's own lines must show.
+#
+#   faults.sh BUILD_WINDOWS
+#
+# Needs DISPLAY (xvfb-run -a) and xdotool. Prints one line per case and
+# "N passed, M failed"; exits 1 if any case failed.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/wine.sh"
+
+bin=$(cd "$1" && pwd)/bin
+WINDOWS_BIN=$bin
+: "${DISPLAY:?needs an X display}"
+[[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
+export WINEDEBUG=${WINEDEBUG:--all}
+
+fail() { echo "$*" >"$work/why"; exit 1; }
+source "$here/panel.sh"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# SIGSTOP stops a process's threads a moment after kill returns; waits until
+# every one of them has stopped, so that no call slips through first.
+freeze() {
+  local pid=$1 task state all
+  kill -STOP "$pid"
+  for _ in $(seq 500); do
+    all=1
+    for task in /proc/"$pid"/task/*; do
+      state=$(sed 's/.*) \(.\).*/\1/' "$task/stat" 2>/dev/null)
+      [[ $state == T || $state == t ]] || all=
+    done
+    [[ -n $all ]] && return 0
+    sleep 0.01
+  done
+  fail "the stand-in's threads did not all stop"
+}
+
+# Until the panel has written its report to stderr; sets $took to the
+# milliseconds since $1.
+wait_report() {
+  local since=$1
+  for _ in $(seq 1500); do
+    if grep -q "^Run-time error '" "$work/panel.err" 2>/dev/null; then
+      took=$(($(now_ms) - since))
+      return 0
+    fi
+    sleep 0.01
+  done
+  fail "no report within 15 s; stderr: $(tr '\n' '|' <"$work/panel.err")"
+}
+
+# The report is the one expected, and the only one.
+check_report() {
+  local number=$1 words=$2 reports
+  reports=$(grep -c "^Run-time error '" "$work/panel.err")
+  ((reports == 1)) || fail "$reports reports: $(tr '\n' '|' <"$work/panel.err")"
+  grep -qF "Run-time error '$number':" "$work/panel.err" ||
+    fail "not error $number: $(tr '\n' '|' <"$work/panel.err")"
+  grep -qF -- "$words" "$work/panel.err" || fail "the report does not say '$words': $(tr '\n' '|' <"$work/panel.err")"
+}
+
+within() {
+  local earliest=$1 latest=$2
+  ((took >= earliest && took <= latest)) || fail "the report came after $took ms, expected $earliest-$latest ms"
+}
+
+# The error box is answered and the program ends with code 2.
+dismiss_and_check_exit() {
+  local box
+  box=$(wait_window box) || fail "no error box appeared"
+  press_return_in "$box" || fail "Return did not close the error box"
+  wait_exit "$panel"
+  [[ $status == 2 ]] || fail "exit code $status after the report, expected 2"
+  panel=
+}
+
+never_written() {
+  local path
+  for path in "$@"; do
+    grep -qF "changed $path " "$simlog" && fail "$path was written: $(grep -F "changed $path " "$simlog")"
+  done
+  return 0
+}
+
+# The panel on screen, attached, with its four values read.
+open_panel() {
+  start_panel
+  read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
+  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+}
+
+cleanup() {
+  [[ -n ${panel:-} ]] && kill -9 "$panel" 2>/dev/null
+  [[ -n ${panel2:-} ]] && kill -9 "$panel2" 2>/dev/null
+  [[ -n ${sim_pid:-} ]] && kill -CONT "$sim_pid" 2>/dev/null
+  sim_stop
+}
+
+killed_then_set_values() {
+  start_sim
+  open_panel
+  kill -9 "$sim_pid"
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+  local start
+  start=$(now_ms)
+  click_button "$form"
+  wait_report "$start"
+  check_report 462 "The remote server machine does not exist or is unavailable"
+  within 0 1000
+  dismiss_and_check_exit
+}
+
+# Meanwhile Space is pressed on the button, 99 typed into the first box,
+# "Set Values" clicked again and Return pressed: none of it is handled while the call waits, nor after the
+# report, whose box stays up until it is answered.
+frozen_then_set_values() {
+  start_sim
+  open_panel
+  freeze "$sim_pid"
+  local start
+  start=$(now_ms)
+  click_button "$form"
+  sleep 0.5
+  xdotool key space  # the button has the focus since its click
+  type_into_text1 "$form" 99
+  click_button "$form"
+  xdotool key Return
+  wait_report "$start"
+  within 5000 6000
+  kill -CONT "$sim_pid"
+  sleep 1  # the thawed runtime answers what was still queued
+  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
+  dismiss_and_check_exit
+  grep -q '^call SetVariableValue ' "$simlog" && fail "a write reached the runtime: $(grep '^call Set' "$simlog")"
+  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
+frozen_after_the_first_write() {
+  start_sim --freeze-after-writes 1
+  open_panel
+  local start
+  start=$(now_ms)
+  click_button "$form"
+  wait_report "$start"
+  within 5000 6000
+  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
+  dismiss_and_check_exit
+  grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
+  grep -qxF 'frozen after 1 writes' "$simlog" || fail "the stand-in did not freeze"
+  sim_stop  # what was queued in it is never served
+  never_written 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
+restarted_between_attach_and_write() {
+  start_sim
+  open_panel
+  kill -9 "$sim_pid"
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+  simlog=$work/second.log
+  sim_start "$simlog" || fail "the second stand-in did not start"
+  local start
+  start=$(now_ms)
+  click_button "$form"
+  wait_report "$start"
+  check_report 462 "The remote server machine does not exist or is unavailable"
+  within 0 1000
+  dismiss_and_check_exit
+  grep -q '^call ' "$simlog" && fail "the new runtime got a call: $(grep '^call ' "$simlog" | head -1)"
+  return 0
+}
+
+# Two panels attached to one runtime at once, each with its own first value.
+two_panels_each_write_their_rows() {
+  start_sim
+  open_panel
+  local first=$form first_panel=$panel
+  xdotool windowmove "$first" 0 0
+  wine "$bin/kesmira.exe" 2>>"$work/panel2.err" &
+  panel2=$!
+  local second=
+  for _ in $(seq 300); do
+    while read -r id w h; do
+      [[ $id != "$first" ]] && is_form "$w" "$h" && second=$id
+    done < <(kesmira_windows)
+    [[ -n $second ]] && break
+    sleep 0.05
+  done
+  [[ -n $second ]] || fail "the second form did not appear"
+  xdotool windowmove "$second" 400 300
+  wait_line "$simlog" 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  xdotool windowraise "$first"
+  type_into_text1 "$first" 101
+  xdotool windowraise "$second"
+  type_into_text1 "$second" 202
+  click_button "$first"
+  click_button "$second"
+  for _ in $(seq 200); do
+    (($(grep -c '^call SetVariableValue ' "$simlog") >= 8)) && break
+    sleep 0.05
+  done
+  local row count
+  for row in 'VAR00001 101' 'VAR00001 202'; do
+    count=$(grep -c "^call SetVariableValue $row -> " "$simlog")
+    ((count == 1)) || fail "'$row' written $count times"
+  done
+  for row in 'VAR00002 -5' 'ChildPrj\VAR00001 4' 'ChildPrj\VAR00002 7'; do
+    count=$(grep -cF "call SetVariableValue $row -> " "$simlog")
+    ((count == 2)) || fail "'$row' written $count times, expected once by each panel"
+  done
+  close_form "$first"
+  wait_exit "$first_panel"
+  [[ $status == 0 ]] || fail "exit code $status after closing the first form"
+  panel=
+  close_form "$second"
+  wait_exit "$panel2"
+  [[ $status == 0 ]] || fail "exit code $status after closing the second form"
+  panel2=
+}
+
+# A Null where the panel reads a value: the window never shows.
+null_at_load() {
+  start_sim "$@"
+  start_panel
+  local start
+  start=$(now_ms)
+  wait_report "$start"
+  check_report 94 "Invalid use of Null"
+  form_shown && fail "the form appeared"
+  dismiss_and_check_exit
+}
+null_in_row_1_at_load() { null_at_load VAR00001=null: VAR00002=-5 'ChildPrj\VAR00001=3.75' 'ChildPrj\VAR00002=7'; }
+null_in_row_3_at_load() { null_at_load VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=null:' 'ChildPrj\VAR00002=7'; }
+
+null_write_answer_after_row_1() {
+  start_sim --set-answer null:
+  open_panel
+  local start
+  start=$(now_ms)
+  click_button "$form"
+  wait_report "$start"
+  check_report 94 "Invalid use of Null"
+  dismiss_and_check_exit
+  grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
+  local writes
+  writes=$(grep -c '^call SetVariableValue ' "$simlog")
+  ((writes == 1)) || fail "$writes writes, expected only row 1's"
+}
+
+passed=0
+failed=0
+for name in killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
+  restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
+  null_in_row_3_at_load null_write_answer_after_row_1; do
+  work=$(mktemp -d)
+  if (trap cleanup EXIT; "$name"); then
+    echo "PASS faults: ${name//_/ }"
+    ((++passed))
+  else
+    echo "FAIL faults: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
+    [[ -s $work/panel.err ]] && sed 's/^/  kesmira.exe: /' "$work/panel.err"
+    ((++failed))
+  fi
+  rm -rf "$work"
+done
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,124 @@
+# Shared by the scripts that drive kesmira.exe through the X display (source
+# it after wine.sh, with $bin, $work and fail() set): where its controls are,
+# finding its form and message boxes, typing, clicking, closing, and waiting
+# for its end.
+
+# Where things are comes from the window's own table, in twips.
+layout=$here/../../app/form_layout.h
+layout_number() { sed -n "s/.*$1 = \([0-9]*\);.*/\1/p" "$layout"; }
+# The centre of a control, as "X Y".
+layout_centre() {
+  sed -n "s/.*{\"$1\", ControlKind::[A-Za-z]*, \"[^\"]*\", \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\),.*/\1 \2 \3 \4/p" \
+    "$layout" | awk '{print int($1 + $3 / 2), int($2 + $4 / 2)}'
+}
+client_twips=("$(layout_number kClientWidthTwips)" "$(layout_number kClientHeightTwips)")
+read -ra text1_twips <<<"$(layout_centre Text1)"
+read -ra button_twips <<<"$(layout_centre Command1)"
+[[ ${#text1_twips[@]} == 2 && ${#button_twips[@]} == 2 && -n ${client_twips[1]} ]] ||
+  { echo "cannot read the control table in $layout" >&2; exit 1; }
+
+# Twips to pixels at $dpi, rounded half up as the window does.
+px() { echo $((($1 * dpi + 720) / 1440)); }
+
+# Visible top-level windows titled "Kesmira", as "ID WIDTH HEIGHT". Without a
+# window manager, Wine's X window of a top-level is its client area.
+kesmira_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Kesmira$' 2>/dev/null); do
+    xdotool getwindowgeometry --shell "$id" 2>/dev/null |
+      awk -F= -v id="$id" '$1 == "WIDTH" {w = $2} $1 == "HEIGHT" {h = $2} END {if (w) print id, w, h}'
+  done
+}
+
+# The form is the window whose size has the client area's proportions
+# (within a pixel); anything else titled "Kesmira" is a message box.
+is_form() { (($1 > 0 && ($1 * client_twips[1] - $2 * client_twips[0]) ** 2 <= (client_twips[0] + client_twips[1]) ** 2)); }
+
+# Waits for a visible form ("form") or message box ("box") and prints its
+# id; for the form also its resolution, from its width.
+wait_window() {
+  local want=$1 id w h
+  for _ in $(seq 300); do
+    while read -r id w h; do
+      if is_form "$w" "$h"; then
+        [[ $want == form ]] && { echo "$id $(((w * 1440 + client_twips[0] / 2) / client_twips[0]))"; return 0; }
+      else
+        [[ $want == box ]] && { echo "$id"; return 0; }
+      fi
+    done < <(kesmira_windows)
+    sleep 0.05
+  done
+  return 1
+}
+
+form_shown() {
+  local id w h
+  while read -r id w h; do is_form "$w" "$h" && return 0; done < <(kesmira_windows)
+  return 1
+}
+
+# Sets $status to the exit code of a background process, or to "running"
+# after about 15 s. (Not in a $(...): only this shell can wait for its child.)
+wait_exit() {
+  local pid=$1
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  status=running
+  kill -0 "$pid" 2>/dev/null && return
+  status=0
+  wait "$pid" || status=$?
+}
+
+# Without a window manager nothing hands out the keyboard focus, and Wine
+# takes an X focus change a moment after it happens: keep giving the box the
+# focus and pressing Return until the box is gone.
+press_return_in() {
+  local box=$1
+  for _ in $(seq 20); do
+    xdotool windowfocus "$box" 2>/dev/null || return 0
+    sleep 0.3
+    xdotool key Return
+    sleep 0.2
+    xdotool search --onlyvisible --name '^Kesmira$' 2>/dev/null | grep -qx "$box" || return 0
+  done
+  return 1
+}
+
+# A click puts the focus into the box; Ctrl+A selects what is there.
+type_into_text1() {
+  local form=$1 text=$2
+  xdotool mousemove --window "$form" "$(px "${text1_twips[0]}")" "$(px "${text1_twips[1]}")" click 1
+  sleep 0.2
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 -- "$text"
+}
+
+click_button() {
+  xdotool mousemove --window "$1" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")" click 1
+}
+
+# Alt+F4 in the focused form is the system menu's Close, as the caption's
+# close button would be.
+close_form() {
+  xdotool mousemove --window "$1" "$(px "${text1_twips[0]}")" "$(px "${text1_twips[1]}")" click 1
+  sleep 0.2
+  xdotool key alt+F4
+}
+
+start_panel() {
+  wine "$bin/kesmira.exe" 2>>"$work/panel.err" &
+  panel=$!
+}
+
+start_sim() {
+  simlog=$work/sim.log
+  sim_start "$simlog" "$@" || fail "quendra-sim.exe did not start: $(tr '\n' ' ' <"$simlog")"
+}
+
+wait_sim_line() {
+  wait_line "$simlog" "$1" ||
+    fail "quendra-sim.exe never printed '$1'; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
+}
+
