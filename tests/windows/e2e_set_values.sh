@@ -69,19 +69,4 @@ set_values() {
   panel=
 }
 
-passed=0
-failed=0
-for name in no_runtime set_values; do
-  work=$(mktemp -d)
-  if (trap cleanup EXIT; "$name"); then
-    echo "PASS e2e: ${name//_/ }"
-    ((++passed))
-  else
-    echo "FAIL e2e: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
-    [[ -s $work/panel.err ]] && sed 's/^/  kesmira.exe: /' "$work/panel.err"
-    ((++failed))
-  fi
-  rm -rf "$work"
-done
-echo "$passed passed, $failed failed"
-((failed == 0))
+run_cases e2e no_runtime set_values

@@ -66,6 +66,12 @@ check_report() {
   grep -qF -- "$words" "$work/panel.err" || fail "the report does not say '$words': $(tr '\n' '|' <"$work/panel.err")"
 }
 
+# Clicks "Set Values"; $pressed is the time of the click, in ms.
+press_set_values() {
+  pressed=$(now_ms)
+  click_button "$form"
+}
+
 within() {
   local earliest=$1 latest=$2
   ((took >= earliest && took <= latest)) || fail "the report came after $took ms, expected $earliest-$latest ms"
@@ -103,37 +109,47 @@ cleanup() {
   sim_stop
 }
 
-killed_then_set_values() {
+# The runtime the panel attached to is gone when "Set Values" is pressed:
+# killed ("killed"), or killed and started anew ("restarted"). A reference
+# binds to the process it was taken from, so the write fails at once, and a
+# runtime started since gets no call.
+runtime_gone() {
   start_sim
   open_panel
   kill -9 "$sim_pid"
   wait "$sim_pid" 2>/dev/null
   sim_pid=
-  local start
-  start=$(now_ms)
-  click_button "$form"
-  wait_report "$start"
+  if [[ $1 == restarted ]]; then
+    simlog=$work/second.log
+    sim_start "$simlog" || fail "the second stand-in did not start"
+  fi
+  press_set_values
+  wait_report "$pressed"
   check_report 462 "The remote server machine does not exist or is unavailable"
   within 0 1000
   dismiss_and_check_exit
+  if [[ $1 == restarted ]] && grep -q '^call ' "$simlog"; then
+    fail "the new runtime got a call: $(grep '^call ' "$simlog" | head -1)"
+  fi
+  return 0
 }
+killed_then_set_values() { runtime_gone killed; }
+restarted_between_attach_and_write() { runtime_gone restarted; }
 
 # Meanwhile Space is pressed on the button, 99 typed into the first box,
-# "Set Values" clicked again and Return pressed: none of it is handled while the call waits, nor after the
-# report, whose box stays up until it is answered.
+# "Set Values" clicked again and Return pressed: none of it is handled while
+# the call waits, nor after the report, whose box stays up until answered.
 frozen_then_set_values() {
   start_sim
   open_panel
   freeze "$sim_pid"
-  local start
-  start=$(now_ms)
-  click_button "$form"
+  press_set_values
   sleep 0.5
   xdotool key space  # the button has the focus since its click
   type_into_text1 "$form" 99
   click_button "$form"
   xdotool key Return
-  wait_report "$start"
+  wait_report "$pressed"
   within 5000 6000
   kill -CONT "$sim_pid"
   sleep 1  # the thawed runtime answers what was still queued
@@ -146,10 +162,8 @@ frozen_then_set_values() {
 frozen_after_the_first_write() {
   start_sim --freeze-after-writes 1
   open_panel
-  local start
-  start=$(now_ms)
-  click_button "$form"
-  wait_report "$start"
+  press_set_values
+  wait_report "$pressed"
   within 5000 6000
   check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
   dismiss_and_check_exit
@@ -157,25 +171,6 @@ frozen_after_the_first_write() {
   grep -qxF 'frozen after 1 writes' "$simlog" || fail "the stand-in did not freeze"
   sim_stop  # what was queued in it is never served
   never_written 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
-}
-
-restarted_between_attach_and_write() {
-  start_sim
-  open_panel
-  kill -9 "$sim_pid"
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=
-  simlog=$work/second.log
-  sim_start "$simlog" || fail "the second stand-in did not start"
-  local start
-  start=$(now_ms)
-  click_button "$form"
-  wait_report "$start"
-  check_report 462 "The remote server machine does not exist or is unavailable"
-  within 0 1000
-  dismiss_and_check_exit
-  grep -q '^call ' "$simlog" && fail "the new runtime got a call: $(grep '^call ' "$simlog" | head -1)"
-  return 0
 }
 
 # Two panels attached to one runtime at once, each with its own first value.
@@ -243,10 +238,8 @@ null_in_row_3_at_load() { null_at_load VAR00001=12 VAR00002=-5 'ChildPrj\VAR0000
 null_write_answer_after_row_1() {
   start_sim --set-answer null:
   open_panel
-  local start
-  start=$(now_ms)
-  click_button "$form"
-  wait_report "$start"
+  press_set_values
+  wait_report "$pressed"
   check_report 94 "Invalid use of Null"
   dismiss_and_check_exit
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
@@ -255,21 +248,6 @@ null_write_answer_after_row_1() {
   ((writes == 1)) || fail "$writes writes, expected only row 1's"
 }
 
-passed=0
-failed=0
-for name in killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
+run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
   restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
-  null_in_row_3_at_load null_write_answer_after_row_1; do
-  work=$(mktemp -d)
-  if (trap cleanup EXIT; "$name"); then
-    echo "PASS faults: ${name//_/ }"
-    ((++passed))
-  else
-    echo "FAIL faults: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
-    [[ -s $work/panel.err ]] && sed 's/^/  kesmira.exe: /' "$work/panel.err"
-    ((++failed))
-  fi
-  rm -rf "$work"
-done
-echo "$passed passed, $failed failed"
-((failed == 0))
+  null_in_row_3_at_load null_write_answer_after_row_1

@@ -122,3 +122,25 @@ wait_sim_line() {
     fail "quendra-sim.exe never printed '$1'; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
 }
 
+
+# Runs each case in a subshell of its own with a fresh $work, cleanup() on
+# its way out; one line per case, then "N passed, M failed". Exits 1 if any
+# case failed.
+run_cases() {
+  local suite=$1 name passed=0 failed=0
+  shift
+  for name in "$@"; do
+    work=$(mktemp -d)
+    if (trap cleanup EXIT; "$name"); then
+      echo "PASS $suite: ${name//_/ }"
+      ((++passed))
+    else
+      echo "FAIL $suite: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
+      [[ -s $work/panel.err ]] && sed 's/^/  kesmira.exe: /' "$work/panel.err"
+      ((++failed))
+    fi
+    rm -rf "$work"
+  done
+  echo "$passed passed, $failed failed"
+  ((failed == 0)) || exit 1
+}
