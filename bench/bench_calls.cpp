@@ -23,6 +23,7 @@
 #include "exchange/variable_exchange.h"
 #include "runtime_link/contract.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/doubles.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ class BenchHost : public runtime_link::Host {
     {
         throw std::runtime_error("no runtime on the bus");
     }
-};
-
-class Boxes : public exchange::TextFields {
-public:
-    exchange::TextField& field(std::string_view name) override { return boxes_[std::string(name)]; }
-
-private:
-    struct Box : exchange::TextField {
-        std::string text() const override { return value; }
-        void setText(std::string_view text) override { value = text; }
-        std::string value;
-    };
-    std::map<std::string, Box> boxes_;
 };
 
 using Action = std::function<void()>;
@@ -149,7 +137,7 @@ int main(int argc, char* argv[])
         BenchHost host;
         runtime_link::RuntimeLink link(lookup, host, format);
         link.Attach();
-        Boxes boxes;
+        testsupport::MemoryFields boxes;
         bench::MinimalClient client;
         PrebuiltCalls sim(client, runtime_link::kClassIds[0]);
         PrebuiltCalls minimal(client, argv[2]);

@@ -8,6 +8,7 @@
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/doubles.h"
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
@@ -17,15 +18,9 @@ namespace {
 
 const QString kHostile = QStringLiteral(KESMIRA_HOSTILE_RUNTIME_PATH);
 
-class EndingHost : public runtime_link::Host {
-public:
-    void showInformation(std::string_view) override {}
-    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override { throw std::runtime_error("no runtime"); }
-};
-
 struct Link {
     automation::dbus::DBusObjectLookup lookup;
-    EndingHost host;
+    testsupport::RecordingHost host;
     runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{".", ","}};
 };
 

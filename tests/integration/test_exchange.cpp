@@ -6,8 +6,10 @@
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
 #include "exchange/variable_exchange.h"
+#include "tests/support/doubles.h"
 #include "tests/support/sim_process.h"
 
+using testsupport::raisedBy;
 using testsupport::SimProcess;
 
 namespace {
@@ -17,53 +19,38 @@ const automation::NumberFormat kGerman{",", "."};
 const QString kClassId = "Quendra.Document.10.1";
 const QStringList kPaths = {"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"};
 
-class Fields : public exchange::TextFields {
+// The shared boxes in memory, with the texts as the tables below write them.
+class Fields : public testsupport::MemoryFields {
 public:
-    explicit Fields(QStringList texts = {"untouched", "untouched", "untouched", "untouched"})
+    explicit Fields(const QStringList& texts = {"untouched", "untouched", "untouched", "untouched"})
+        : MemoryFields(standard(texts))
     {
-        for (int row = 0; row < 4; ++row)
-            boxes["Text" + std::to_string(row + 1)].value = texts[row].toStdString();
     }
-    exchange::TextField& field(std::string_view name) override { return boxes.at(std::string(name)); }
     QStringList texts() const
     {
         QStringList all;
-        for (const auto& [name, box] : boxes)
-            all << QString::fromStdString(box.value);
+        for (const std::string& text : MemoryFields::texts())
+            all << QString::fromStdString(text);
         return all;
     }
 
 private:
-    struct Box : exchange::TextField {
-        std::string text() const override { return value; }
-        void setText(std::string_view text) override { value = text; }
-        std::string value;
-    };
-    std::map<std::string, Box> boxes;
-};
-
-class NoHost : public runtime_link::Host {
-    void showInformation(std::string_view) override {}
-    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override { throw std::logic_error("no runtime on the bus"); }
+    static std::vector<std::string> standard(const QStringList& texts)
+    {
+        std::vector<std::string> all;
+        for (const QString& text : texts)
+            all.push_back(text.toStdString());
+        return all;
+    }
 };
 
 struct Panel {
     explicit Panel(const automation::NumberFormat& numberFormat) : format(numberFormat) { link.Attach(); }
     automation::NumberFormat format;
     automation::dbus::DBusObjectLookup lookup;
-    NoHost host;
+    testsupport::RecordingHost host;
     runtime_link::RuntimeLink link{lookup, host, format};
 };
-
-int errorNumberOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const automation::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList held()
 {
@@ -133,7 +120,7 @@ void TestExchange::readFailureLeavesEveryBoxUntouched()
     QVERIFY(sim.waitReady());
     Panel panel(kEnglish);
     Fields boxes;
-    QCOMPARE(errorNumberOf([&] { exchange::ReadAll(panel.link, boxes, panel.format); }), 6);
+    QCOMPARE(raisedBy([&] { exchange::ReadAll(panel.link, boxes, panel.format); }).number, 6);
     QCOMPARE(boxes.texts(), Fields().texts());
 }
 
@@ -179,7 +166,7 @@ void TestExchange::mismatchWritesNothing()
     const QStringList before = held();
     for (const Case& c : cases) {
         Fields boxes(c.typed);
-        QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), c.number);
+        QCOMPARE(raisedBy([&] { exchange::WriteAll(panel.link, boxes, panel.format); }).number, c.number);
     }
     QCOMPARE(held(), before);
     QCOMPARE(sim.count("call SetVariableValue"), 0);
@@ -191,7 +178,7 @@ void TestExchange::failedWriteStopsPartWay()
     QVERIFY(sim.waitReady());
     Panel panel(kEnglish);
     Fields boxes({"1", "2", "3", "4"});
-    QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), 440);
+    QCOMPARE(raisedBy([&] { exchange::WriteAll(panel.link, boxes, panel.format); }).number, 440);
     QCOMPARE(held(), (QStringList{"1", "2", "3.75", "7"}));
     QCOMPARE(sim.count("call SetVariableValue ChildPrj\\VAR00002"), 0);
 }
@@ -226,7 +213,7 @@ void TestExchange::misplacedGroupingReadChangesNoBox()
     QVERIFY(sim.waitReady());
     Panel panel(german ? kGerman : kEnglish);
     Fields boxes;
-    QCOMPARE(errorNumberOf([&] { exchange::ReadAll(panel.link, boxes, panel.format); }), 13);
+    QCOMPARE(raisedBy([&] { exchange::ReadAll(panel.link, boxes, panel.format); }).number, 13);
     QCOMPARE(boxes.texts(), Fields().texts());
 }
 
@@ -243,7 +230,7 @@ void TestExchange::misplacedGroupingReadBackWritesNothing()
     QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "7"}));
     boxes.field("Text1").setText("15");
     const QStringList before = held();
-    QCOMPARE(errorNumberOf([&] { exchange::WriteAll(panel.link, boxes, panel.format); }), 13);
+    QCOMPARE(raisedBy([&] { exchange::WriteAll(panel.link, boxes, panel.format); }).number, 13);
     QCOMPARE(held(), before);
     QCOMPARE(sim.count("call SetVariableValue"), 0);
 }

@@ -6,26 +6,19 @@
 
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
-#include "platform/linux/qt_text.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/doubles.h"
+#include "tests/support/link_failures.h"
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
 using runtime_link::RuntimeLink;
+using testsupport::Ended;
+using testsupport::raisedBy;
+using testsupport::RecordingHost;
 using testsupport::SimProcess;
 
 namespace {
-
-struct Ended {
-    int exitCode;
-};
-
-class RecordingHost : public runtime_link::Host {
-public:
-    void showInformation(std::string_view text) override { messages << platform::toQString(text); }
-    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
-    QStringList messages;
-};
 
 // A link with its host and lookup, as the window holds them.
 struct Panel {
@@ -33,18 +26,6 @@ struct Panel {
     RecordingHost host;
     RuntimeLink link{lookup, host, automation::NumberFormat{}};
 };
-
-int errorNumber(const std::function<void()>& action, QString* description = nullptr)
-{
-    try {
-        action();
-    } catch (const automation::Error& e) {
-        if (description)
-            *description = QString::fromStdString(e.description());
-        return e.number();
-    }
-    return 0;
-}
 
 std::int64_t asInteger(const Variant& value)
 {
@@ -101,7 +82,7 @@ void TestRuntimeLink::attachTriesClassIdsInOrder()
     Panel panel;
     panel.link.Attach();
     QVERIFY(panel.link.attached());
-    QVERIFY(panel.host.messages.isEmpty());
+    QVERIFY(panel.host.messages.empty());
     QCOMPARE(QString::fromStdString(std::get<std::string>(panel.link.ReadVariable("VAR00001"))), winner);
 }
 
@@ -115,7 +96,7 @@ void TestRuntimeLink::noRuntimeShowsOneMessageAndEnds()
         exitCode = ended.exitCode;
     }
     QCOMPARE(exitCode, 1);
-    QCOMPARE(panel.host.messages, QStringList{"Unable to find Quendra! Check if it's running."});
+    QCOMPARE(panel.host.messages, std::vector<std::string>{"Unable to find Quendra! Check if it's running."});
     QVERIFY(!panel.link.attached());
 }
 
@@ -192,19 +173,13 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
-    QTest::newRow("unknown variable")
-        << QStringList{} << "read NOPE" << 440 << "Quendra.Error.UnknownVariable";
-    QTest::newRow("unknown variable names the path")
-        << QStringList{} << "read Child\\NOPE" << 440 << "Child\\NOPE";
-    QTest::newRow("unsupported wire type")
-        << QStringList{"VAR00001=array:a"} << "read VAR00001" << 13 << "'as'";
-    QTest::newRow("read-only write")
-        << QStringList{"--read-only", "VAR00001"} << "write VAR00001" << 440 << "Quendra.Error.ReadOnly";
-    QTest::newRow("unknown member") << QStringList{} << "call NoSuchMember" << 438 << "";
-    QTest::newRow("answer not a Boolean")
-        << QStringList{"--set-answer", "text:maybe"} << "write VAR00001" << 13 << "";
-    QTest::newRow("answer False is fine") << QStringList{"--set-answer", "false"} << "write VAR00001" << 0 << "";
-    QTest::newRow("answer a number is fine") << QStringList{"--set-answer", "0"} << "write VAR00001" << 0 << "";
+    for (const testsupport::FailureRow& row : testsupport::failureRows("'as'")) {
+        QStringList simArguments;
+        for (const std::string& argument : row.simArguments)
+            simArguments << QString::fromStdString(argument);
+        QTest::newRow(row.name.c_str()) << simArguments << QString::fromStdString(row.operation) << row.number
+                                        << QString::fromStdString(row.described);
+    }
 }
 
 void TestRuntimeLink::failedCallsMapToErrorNumbers()
@@ -217,19 +192,10 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     QVERIFY(sim.waitReady());
     Panel panel;
     panel.link.Attach();
-    const QString verb = operation.section(' ', 0, 0);
-    const std::string path = operation.section(' ', 1).toStdString();
-    QString description;
-    const int got = errorNumber(
-        [&] {
-            if (verb == "read")
-                panel.link.ReadVariable(path);
-            else if (verb == "write")
-                panel.link.WriteVariable(path, 1);
-            else
-                panel.lookup.getActiveObject("Quendra.Document.10.1")->call(path, {});
-        },
-        &description);
+    const testsupport::Raised raised =
+        raisedBy([&] { testsupport::perform(panel.link, panel.lookup, operation.toStdString()); });
+    const int got = raised.number;
+    const QString description = QString::fromStdString(raised.description);
     QCOMPARE(got, number);
     QVERIFY2(description.contains(described), qPrintable(description));
 }
@@ -242,8 +208,8 @@ void TestRuntimeLink::runtimeKilledBetweenCalls()
     panel.link.Attach();
     panel.link.ReadVariable("VAR00001");
     sim->kill();
-    QCOMPARE(errorNumber([&] { panel.link.ReadVariable("VAR00001"); }), 462);
-    QCOMPARE(errorNumber([&] { panel.link.WriteVariable("VAR00001", 1); }), 462);
+    QCOMPARE(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 462);
+    QCOMPARE(raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); }).number, 462);
 }
 
 void TestRuntimeLink::restartedRuntimeIsANewObject()
@@ -255,7 +221,7 @@ void TestRuntimeLink::restartedRuntimeIsANewObject()
     first->kill();
     SimProcess second;
     QVERIFY(second.waitReady());
-    QCOMPARE(errorNumber([&] { panel.link.WriteVariable("VAR00001", 99); }), 462);
+    QCOMPARE(raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); }).number, 462);
     QCOMPARE(second.count("call "), 0);
     QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(12)));
 }
@@ -268,7 +234,7 @@ void TestRuntimeLink::releaseDropsTheReference()
     panel.link.Attach();
     panel.link.Release();
     QVERIFY(!panel.link.attached());
-    QCOMPARE(errorNumber([&] { panel.link.ReadVariable("VAR00001"); }), 91);
+    QCOMPARE(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 91);
 }
 
 QTEST_GUILESS_MAIN(TestRuntimeLink)

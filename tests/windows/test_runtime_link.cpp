@@ -10,26 +10,22 @@
 #include "automation/com/com_lookup.h"
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/doubles.h"
+#include "tests/support/link_failures.h"
 #include "tests/windows/harness.h"
 #include "tests/windows/sim_process.h"
 
 using automation::Variant;
+using testsupport::Ended;
+using testsupport::FailureRow;
+using testsupport::Raised;
+using testsupport::raisedBy;
+using testsupport::RecordingHost;
 using wintest::check;
 using wintest::checkEqual;
 using wintest::SimProcess;
 
 namespace {
-
-struct Ended {
-    int exitCode;
-};
-
-class RecordingHost : public runtime_link::Host {
-public:
-    void showInformation(std::string_view text) override { messages.emplace_back(text); }
-    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
-    std::vector<std::string> messages;
-};
 
 // A link with its host and lookup, as the window holds them.
 struct Panel {
@@ -37,21 +33,6 @@ struct Panel {
     RecordingHost host;
     runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{}};
 };
-
-struct Raised {
-    int number = 0;
-    std::string description;
-};
-
-Raised raisedBy(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const automation::Error& e) {
-        return {e.number(), e.description()};
-    }
-    return {};
-}
 
 int exitCodeOfAttach(Panel& panel)
 {
@@ -169,29 +150,12 @@ void wireValues(const WireRow& row)
     checkEqual(shownValue(value), row.shown, "value");
 }
 
-struct FailureRow {
-    std::string name;
-    std::vector<std::string> simArguments;
-    std::string operation;  // "read PATH", "write PATH" or "call MEMBER"
-    int number;
-    std::string described;
-};
-
 void failedCallsMapToErrorNumbers(const FailureRow& row)
 {
     auto sim = startSim(row.simArguments);
     Panel panel;
     panel.link.Attach();
-    const std::string verb = row.operation.substr(0, row.operation.find(' '));
-    const std::string path = row.operation.substr(verb.size() + 1);
-    const Raised raised = raisedBy([&] {
-        if (verb == "read")
-            panel.link.ReadVariable(path);
-        else if (verb == "write")
-            panel.link.WriteVariable(path, 1);
-        else
-            panel.lookup.getActiveObject("Quendra.Document.10.1")->call(path, {});
-    });
+    const Raised raised = raisedBy([&] { testsupport::perform(panel.link, panel.lookup, row.operation); });
     checkEqual(raised.number, row.number, "error number (" + raised.description + ")");
     check(contains(raised.description, row.described), "description: " + raised.description);
 }
@@ -285,19 +249,8 @@ std::vector<wintest::Case> cases()
                                   {"VT_EMPTY", "empty:", "Empty", ""},
                               },
                               wireValues);
-    wintest::addRows<FailureRow>(
-        all, "error",
-        {
-            {"unknown variable", {}, "read NOPE", 440, "Quendra.Error.UnknownVariable"},
-            {"unknown variable names the path", {}, "read Child\\NOPE", 440, "Child\\NOPE"},
-            {"unsupported VARIANT type", {"VAR00001=array:a"}, "read VAR00001", 13, "VT_ARRAY|VT_BSTR"},
-            {"read-only write", {"--read-only", "VAR00001"}, "write VAR00001", 440, "Quendra.Error.ReadOnly"},
-            {"unknown member", {}, "call NoSuchMember", 438, ""},
-            {"answer not a Boolean", {"--set-answer", "text:maybe"}, "write VAR00001", 13, ""},
-            {"answer False is fine", {"--set-answer", "false"}, "write VAR00001", 0, ""},
-            {"answer a number is fine", {"--set-answer", "0"}, "write VAR00001", 0, ""},
-        },
-        failedCallsMapToErrorNumbers);
+    wintest::addRows<FailureRow>(all, "error", testsupport::failureRows("VT_ARRAY|VT_BSTR"),
+                                 failedCallsMapToErrorNumbers);
     wintest::addRows<GoneRow>(all, "runtime gone between calls",
                               {
                                   {"killed", [](SimProcess& sim) { sim.kill(); }},

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the tests of both platforms put around the runtime link in place of
+// the program: a host that records what it was asked, text boxes in memory,
+// and the error an action raised. Plain C++, so that the Windows tests, which
+// have no Qt, use the same ones.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/error.h"
+#include "exchange/text_field.h"
+#include "runtime_link/host.h"
+
+namespace testsupport {
+
+// The end of the program, as a test sees it.
+struct Ended {
+    int exitCode;
+};
+
+// Records the messages it shows, and ends by throwing Ended.
+class RecordingHost : public runtime_link::Host {
+public:
+    void showInformation(std::string_view text) override { messages.emplace_back(text); }
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
+    std::vector<std::string> messages;
+};
+
+// The four text boxes, Text1 to Text4, in memory.
+class MemoryFields : public exchange::TextFields {
+public:
+    explicit MemoryFields(const std::vector<std::string>& texts = {"untouched", "untouched", "untouched", "untouched"})
+    {
+        for (std::size_t row = 0; row < texts.size(); ++row)
+            boxes_["Text" + std::to_string(row + 1)].value = texts[row];
+    }
+    exchange::TextField& field(std::string_view name) override { return boxes_.at(std::string(name)); }
+    // The boxes' texts, Text1 first.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> all;
+        for (const auto& [name, box] : boxes_)
+            all.push_back(box.value);
+        return all;
+    }
+
+private:
+    struct Box : exchange::TextField {
+        std::string text() const override { return value; }
+        void setText(std::string_view text) override { value = text; }
+        std::string value;
+    };
+    std::map<std::string, Box> boxes_;
+};
+
+// The automation error an action raised; number 0 when it raised none.
+struct Raised {
+    int number = 0;
+    std::string description;
+};
+
+inline Raised raisedBy(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const automation::Error& e) {
+        return {e.number(), e.description()};
+    }
+    return {};
+}
+
+}  // namespace testsupport
