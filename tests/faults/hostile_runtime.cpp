@@ -257,6 +257,41 @@ void Runtime::handle(DBusMessage* call)
     held_.push_back({std::move(reply), Clock::now() + std::chrono::milliseconds(delayMs)});
 }
 
+// One unasked message for the flood's target. They vary, so that a client
+// that drops only some kinds still meets the rest: noise on a path of our
+// own, messages dressed as the bus's own signals and as the standard
+// interfaces that libraries answer by themselves, small and 4 KiB large.
+unique_message noiseMessage(bool signal, long i, const std::string& target)
+{
+    static const std::string small(100, 'x');
+    static const std::string large(4096, 'x');
+    const char* text = (i % 2 ? large : small).c_str();
+    unique_message message;
+    if (signal) {
+        switch (i % 3) {
+        case 0: message.reset(dbus_message_new_signal("/Hostile", "Hostile.Flood", "Noise")); break;
+        case 1:
+            message.reset(dbus_message_new_signal("/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged"));
+            break;
+        default:
+            message.reset(dbus_message_new_signal("/", "org.freedesktop.DBus.Properties", "PropertiesChanged"));
+        }
+        dbus_message_set_destination(message.get(), target.c_str());
+    } else {
+        switch (i % 3) {
+        case 0: message.reset(dbus_message_new_method_call(target.c_str(), "/Hostile", "Hostile.Flood", "Noise")); break;
+        case 1:
+            message.reset(dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Introspectable",
+                                                       "Introspect"));
+            return message;  // it takes no arguments
+        default:
+            message.reset(dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Properties", "GetAll"));
+        }
+    }
+    dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+    return message;
+}
+
 // One batch of unasked messages to the caller; the batch is written out
 // before the next, so that the flood goes at the pace the bus takes it.
 void Runtime::floodSome()
@@ -266,17 +301,9 @@ void Runtime::floodSome()
         say("flooded " + std::to_string(flooded_));
         return;
     }
-    const std::string noise(100, 'x');
-    const char* text = noise.c_str();
-    for (int i = 0; i < 200; ++i, ++flooded_) {
-        unique_message message(options_.floodKind == "signals"
-                                   ? dbus_message_new_signal("/Hostile", "Hostile.Flood", "Noise")
-                                   : dbus_message_new_method_call(floodTarget_.c_str(), "/Hostile", "Hostile.Flood",
-                                                                  "Noise"));
-        dbus_message_set_destination(message.get(), floodTarget_.c_str());
-        dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-        dbus_connection_send(bus_, message.get(), nullptr);
-    }
+    for (int i = 0; i < 200; ++i, ++flooded_)
+        dbus_connection_send(bus_, noiseMessage(options_.floodKind == "signals", flooded_, floodTarget_).get(),
+                             nullptr);
     dbus_connection_flush(bus_);
 }
 

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <functional>
+#include <future>
+#include <vector>
 
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
@@ -57,6 +59,8 @@ Outcome operate(runtime_link::RuntimeLink& link, const QString& operation)
     return run([&] { return link.ReadVariable("VAR00001"); });
 }
 
+constexpr int kCallers = 4;
+
 const QString kNoAnswer = QStringLiteral("Automation error: the runtime did not answer 'GetVariableValue' within 5 seconds");
 
 }  // namespace
@@ -86,7 +90,9 @@ void TestHostileReplies::callBound_data()
 }
 
 // The bound is measured around the one call that waits, so that its lower
-// edge is exact: no call fails before 5.0 s.
+// edge is exact: no call fails before 5.0 s. Several callers wait at once,
+// each on a connection of its own, so that a bound that only sometimes
+// comes early is caught in one run.
 void TestHostileReplies::callBound()
 {
     QFETCH(QString, rule);
@@ -95,17 +101,24 @@ void TestHostileReplies::callBound()
     QFETCH(int, atMostMs);
     SimProcess runtime({"--on", "GetVariableValue=" + rule}, kHostile);
     QVERIFY(runtime.waitReady());
-    automation::dbus::DBusObjectLookup lookup;
-    const automation::ObjectRef document = lookup.getActiveObject("Quendra.Document.10.1");
-    const Variant db = document->call("GetRealTimeDB", {});
-    const automation::ObjectRef database = std::get<automation::ObjectRef>(db);
-    const Outcome got = run([&] { return database->call("GetVariableValue", {{std::string("VAR00001")}}); });
-    QCOMPARE(got.number, number);
-    if (number == 0)
-        QCOMPARE(std::get<std::int16_t>(got.value), std::int16_t(12));
-    else
-        QCOMPARE(got.description, kNoAnswer);
-    QVERIFY2(got.ms >= atLeastMs && got.ms <= atMostMs, qPrintable(QString("took %1 ms").arg(got.ms)));
+    std::vector<std::future<Outcome>> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.push_back(std::async(std::launch::async, [] {
+            automation::dbus::DBusObjectLookup lookup;
+            const automation::ObjectRef document = lookup.getActiveObject("Quendra.Document.10.1");
+            const automation::ObjectRef database =
+                std::get<automation::ObjectRef>(document->call("GetRealTimeDB", {}));
+            return run([&] { return database->call("GetVariableValue", {{std::string("VAR00001")}}); });
+        }));
+    for (auto& caller : callers) {
+        const Outcome got = caller.get();
+        QCOMPARE(got.number, number);
+        if (number == 0)
+            QCOMPARE(std::get<std::int16_t>(got.value), std::int16_t(12));
+        else
+            QCOMPARE(got.description, kNoAnswer);
+        QVERIFY2(got.ms >= atLeastMs && got.ms <= atMostMs, qPrintable(QString("took %1 ms").arg(got.ms)));
+    }
 }
 
 void TestHostileReplies::errorReplies_data()

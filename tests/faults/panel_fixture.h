@@ -1,0 +1,126 @@
+#pragma once
+
+// The window in-process, as the fault tests drive it: its message boxes
+// answered by the test, and a session bus of the test's own to freeze.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+#include <csignal>
+
+#include "app/qt/form1.h"
+#include "automation/dbus/dbus_lookup.h"
+
+namespace testsupport {
+
+class ScriptedDialogs : public app::Dialogs {
+public:
+    void information(const QString&, const QString& text) override { shown << "information: " + text; }
+    void error(const QString&, const QString& text) override { shown << "error: " + text; }
+    QStringList shown;
+};
+
+// The window attached to the runtime, shown, with its boxes filled.
+struct Panel {
+    explicit Panel(bool loadNow = true)
+    {
+        if (loadNow)
+            load();
+    }
+
+    void load()
+    {
+        try {
+            form.Load();
+            form.show();
+        } catch (const app::ProgramEnd& end) {
+            loaded = false;
+            loadEnd = runtime_link::exitStatus(end.exitCode);
+        }
+    }
+    QString text(const char* box) const { return form.findChild<QLineEdit*>(box)->text(); }
+    void setText(const char* box, const QString& text) { form.findChild<QLineEdit*>(box)->setText(text); }
+
+    // Presses "Set Values"; the milliseconds until the click was handled.
+    qint64 pressSetValues()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        return timer.elapsed();
+    }
+    int exitCode() const { return ended.isEmpty() ? -1 : ended.first().first().toInt(); }
+
+    automation::dbus::DBusObjectLookup lookup;
+    ScriptedDialogs dialogs;
+    app::Form1 form{lookup, dialogs, automation::NumberFormat{".", ","}};
+    QSignalSpy ended{&form, &app::Form1::ended};
+    bool loaded = true;
+    int loadEnd = -1;
+};
+
+// SIGSTOP stops each of a process's threads a moment after kill() returns;
+// waits until all of them have stopped, so that no call slips through first.
+inline bool waitStopped(qint64 pid)
+{
+    const QDeadlineTimer deadline(5000);
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    while (!deadline.hasExpired()) {
+        bool all = true;
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task + "/stat"));
+            const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+            const qsizetype end = text.lastIndexOf(')');
+            all = all && end > 0 && (text.mid(end + 2, 1) == "T" || text.mid(end + 2, 1) == "t");
+        }
+        if (all)
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// A session bus of the test's own that it can freeze: a dbus-daemon whose
+// address is the session bus address while it lives, for the panel and for
+// every runtime started meanwhile.
+class PrivateBus {
+public:
+    PrivateBus() : previous_(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (daemon_.waitForStarted() && daemon_.waitForReadyRead(5000))
+            address_ = daemon_.readLine().trimmed();
+        if (!address_.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
+    }
+    ~PrivateBus()
+    {
+        thaw();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", previous_);
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool running() const { return !address_.isEmpty(); }
+    qint64 pid() const { return daemon_.processId(); }
+    void freeze() const { ::kill(pid_t(pid()), SIGSTOP); }
+    void thaw() const { ::kill(pid_t(pid()), SIGCONT); }
+
+private:
+    QByteArray previous_;
+    QByteArray address_;
+    QProcess daemon_;
+};
+
+inline const QString kNoAnswer = QStringLiteral(
+    "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds");
+inline const QString kAbsence = QStringLiteral("information: Unable to find Quendra! Check if it's running.");
+
+}  // namespace testsupport

@@ -1,0 +1,67 @@
+// The window in-process when the session bus itself stops answering
+// (SIGSTOP on a bus daemon of the test's own): at start-up, and while a
+// write waits. Each case runs in a process of its own (see CMakeLists.txt),
+// so that nothing connected before can stand in for the frozen bus.
+#include <QtTest>
+
+#include "tests/faults/panel_fixture.h"
+#include "tests/support/sim_process.h"
+
+using testsupport::kAbsence;
+using testsupport::kNoAnswer;
+using testsupport::Panel;
+using testsupport::PrivateBus;
+using testsupport::SimProcess;
+using testsupport::waitStopped;
+
+class TestFrozenBus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frozenBusAtStartIsNoRuntime();
+    void frozenBusDuringAWriteIsNoAnswer();
+};
+
+// A bus that does not answer at start-up is no bus to find a runtime on:
+// the absence message comes within the call bound, not when the bus wakes.
+void TestFrozenBus::frozenBusAtStartIsNoRuntime()
+{
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    bus.freeze();
+    QVERIFY(waitStopped(bus.pid()));
+    QElapsedTimer timer;
+    timer.start();
+    Panel panel;
+    const qint64 spent = timer.elapsed();
+    bus.thaw();
+    QVERIFY(!panel.loaded);
+    QCOMPARE(panel.loadEnd, 1);
+    QCOMPARE(panel.dialogs.shown, QStringList{kAbsence});
+    QVERIFY2(spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
+}
+
+// With the bus frozen, the runtime cannot be asked and the bus cannot say
+// whether it is still there: that is no answer (440), within the bound of
+// the call and of the short question after it, and not the runtime gone.
+void TestFrozenBus::frozenBusDuringAWriteIsNoAnswer()
+{
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    SimProcess sim;
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    QVERIFY(panel.loaded);
+    panel.setText("Text1", "99");
+    bus.freeze();
+    QVERIFY(waitStopped(bus.pid()));
+    const qint64 spent = panel.pressSetValues();
+    bus.thaw();
+    QCOMPARE(panel.exitCode(), 2);
+    QCOMPARE(panel.dialogs.shown, QStringList{kNoAnswer});
+    QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
+    QCOMPARE(sim.count("call SetVariableValue"), 0);
+}
+
+QTEST_MAIN(TestFrozenBus)
+#include "test_frozen_bus.moc"
