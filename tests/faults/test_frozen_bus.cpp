@@ -1,8 +1,10 @@
 // The window in-process when the session bus itself stops answering
-// (SIGSTOP on a bus daemon of the test's own): at start-up, and while a
-// write waits. Each case runs in a process of its own (see CMakeLists.txt),
+// (SIGSTOP on a bus daemon of the test's own): at start-up, once connected,
+// and while a write waits. Each case runs in a process of its own (see CMakeLists.txt),
 // so that nothing connected before can stand in for the frozen bus.
 #include <QtTest>
+
+#include "automation/error.h"
 
 #include "tests/faults/panel_fixture.h"
 #include "tests/support/sim_process.h"
@@ -19,6 +21,7 @@ class TestFrozenBus : public QObject {
 
 private slots:
     void frozenBusAtStartIsNoRuntime();
+    void busFrozenAfterConnectingCostsOneBound();
     void frozenBusDuringAWriteIsNoAnswer();
 };
 
@@ -61,6 +64,30 @@ void TestFrozenBus::frozenBusDuringAWriteIsNoAnswer()
     QCOMPARE(panel.dialogs.shown, QStringList{kNoAnswer});
     QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
+}
+
+// The connection is open when the bus stops answering: the first lookup
+// waits out its bound, and a bus that has failed one call of its own is not
+// asked again, so the three class identifiers cost one bound, not three.
+void TestFrozenBus::busFrozenAfterConnectingCostsOneBound()
+{
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    Panel panel(false);
+    try {
+        panel.lookup.getActiveObject("Quendra.Document.10.1");  // opens the connection; no runtime yet
+    } catch (const automation::Error&) {
+    }
+    bus.freeze();
+    QVERIFY(waitStopped(bus.pid()));
+    QElapsedTimer timer;
+    timer.start();
+    panel.load();
+    const qint64 spent = timer.elapsed();
+    bus.thaw();
+    QCOMPARE(panel.loadEnd, 1);
+    QCOMPARE(panel.dialogs.shown, QStringList{kAbsence});
+    QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
 }
 
 QTEST_MAIN(TestFrozenBus)
