@@ -4,7 +4,9 @@ bin=$1
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$tools/lib.sh"
 
+# Each script is one test of its own: a failure ends it with its reason.
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Visible windows titled "Kesmira", each as "ID TYPE" (NORMAL or DIALOG).
@@ -17,33 +19,24 @@ kesmira_windows() {
   done
 }
 
-# Waits for a visible "Kesmira" window of a type and prints its id.
-wait_window() {
-  local type=$1 line
-  for _ in $(seq 200); do
-    line=$(kesmira_windows | awk -v t="$type" '$2 == t {print $1; exit}')
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    sleep 0.05
-  done
-  fail "no $type window titled Kesmira appeared"
+# Prints the id of a visible "Kesmira" window of a type, if there is one.
+find_window() {
+  local line
+  line=$(kesmira_windows | awk -v t="$1" '$2 == t {print $1; exit}')
+  [[ -n $line ]] && echo "$line"
 }
+
+# Waits for one and prints its id.
+wait_window() { wait_until 10 find_window "$1" || fail "no $1 window titled Kesmira appeared"; }
 
 start_sim() {
   simlog=$work/sim.log
   "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
-  for _ in $(seq 200); do
-    grep -q '^ready ' "$simlog" && return 0
-    sleep 0.05
-  done
-  fail "quendra-sim did not start: $(cat "$simlog")"
+  wait_until 10 grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }
 
 wait_sim_line() {
-  for _ in $(seq 200); do
-    grep -qF -- "$1" "$simlog" && return 0
-    sleep 0.05
-  done
-  fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
+  wait_until 10 grep -qF -- "$1" "$simlog" || fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
 }
 
 # The value the stand-in holds, as gdbus prints it ("int16 15"). The path
@@ -67,14 +60,3 @@ box_y=(0 50 93 147 195)
 box_x=203
 button=(157 291)
 
-# Waits (at most 10 s) for a background program to end; sets $status.
-wait_exit() {
-  local pid=$1
-  for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-  status=0
-  wait "$pid" || status=$?
-}

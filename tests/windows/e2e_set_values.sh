@@ -22,7 +22,6 @@ WINDOWS_BIN=$bin
 [[ -n ${WINEPREFIX:-} ]] || wine_prepare "$shots" || exit 1
 export WINEDEBUG=${WINEDEBUG:--all}
 
-fail() { echo "$*" >"$work/why"; exit 1; }
 
 source "$here/panel.sh"
 

@@ -20,7 +20,6 @@ WINDOWS_BIN=$bin
 [[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
 export WINEDEBUG=${WINEDEBUG:--all}
 
-fail() { echo "$*" >"$work/why"; exit 1; }
 source "$here/panel.sh"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

@@ -13,20 +13,21 @@ zip=$(cd "$(dirname "${1:?usage: package.sh ZIP BUILD_WINDOWS}")" && pwd)/$(base
 build=$(cd "${2:?usage: package.sh ZIP BUILD_WINDOWS}" && pwd)
 source "$here/wine.sh"
 wine_prepare "$build" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"; wineserver -k 2>/dev/null' EXIT
+zipped=$(mktemp -d)
+logs=$(mktemp -d)
+trap 'rm -rf "$zipped" "$logs"; wineserver -k 2>/dev/null' EXIT
 
 folder=$(basename "$zip" .zip)
-unzip -q "$zip" -d "$work" || { echo "FAIL windows zip: unzip $zip"; echo "0 passed, 1 failed"; exit 1; }
-unpacked=$work/$folder
+unzip -q "$zip" -d "$zipped" || { echo "FAIL windows zip: unzip $zip"; echo "0 passed, 1 failed"; exit 1; }
+unpacked=$zipped/$folder
 
 # Exactly the two programs and README.txt, in one folder named as the zip.
 holds_what_it_should() {
   local listing
-  listing=$(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')
+  listing=$(cd "$zipped" && find . -mindepth 1 | sort | tr '\n' ' ')
   [[ $listing == "./$folder ./$folder/README.txt ./$folder/kesmira.exe ./$folder/quendra-sim.exe " ]] ||
-    { echo "holds: $listing"; return 1; }
-  [[ $folder =~ ^kesmira-[0-9.]+-windows-x64$ ]] || { echo "named $folder"; return 1; }
+    fail "holds: $listing"
+  [[ $folder =~ ^kesmira-[0-9.]+-windows-x64$ ]] || fail "named $folder"
 }
 
 # Notepad's line ends, the exit codes, and the stand-in's usage exactly as
@@ -34,44 +35,32 @@ holds_what_it_should() {
 readme_tells_how_to_run() {
   local readme=$unpacked/README.txt text usage
   if grep -q $'[^\r]$' "$readme" || grep -qx '' "$readme"; then
-    echo "README.txt has a line that does not end in CR LF"
-    return 1
+    fail "README.txt has a line that does not end in CR LF"
   fi
   text=$(tr -d '\r' <"$readme")
   local needed
   for needed in kesmira.exe Quendra.Document.10.1 Quendra.Document.10.2 Quendra.Document.11.0 \
     "  0  the window was closed" "  1  no Quendra was running" "  2  a run-time error"; do
-    [[ $text == *"$needed"* ]] || { echo "README.txt does not say '$needed'"; return 1; }
+    [[ $text == *"$needed"* ]] || fail "README.txt does not say '$needed'"
   done
   usage=$(wine "$unpacked/quendra-sim.exe" --help 2>&1 | tr -d '\r')
   [[ -n $usage && $text == *"$usage"* ]] ||
-    { echo "README.txt does not hold quendra-sim.exe --help: $(diff <(echo "$usage") <(sed -n '/^usage:/,$p' <<<"$text") | head -5 | tr '\n' '|')"; return 1; }
+    fail "README.txt does not hold quendra-sim.exe --help: $(diff <(echo "$usage") <(sed -n '/^usage:/,$p' <<<"$text") | head -5 | tr '\n' '|')"
 }
 
-passed=0
-failed=0
-for case in holds_what_it_should readme_tells_how_to_run; do
-  if output=$($case 2>&1); then
-    echo "PASS windows zip: ${case//_/ }"
-    passed=$((passed + 1))
-  else
-    echo "FAIL windows zip: ${case//_/ }: $output"
-    failed=$((failed + 1))
-  fi
-done
+log=$logs/cases.log
+run_cases "windows zip" holds_what_it_should readme_tells_how_to_run | tee "$log" |
+  grep -v -E '^[0-9]+ passed, [0-9]+ failed$'
 
 # The programs' own cases, added to the totals.
-log=$work/shipped.log
 timeout 120 wine "$build/bin/test_shipped_programs.exe" "$unpacked/kesmira.exe" "$unpacked/quendra-sim.exe" \
-  2>&1 | tr -d '\r' | tee "$log" | grep -v -E '^[0-9]+ passed, [0-9]+ failed$'
-summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
-if [[ -z $summary ]]; then
+  2>&1 | tr -d '\r' | tee "$logs/shipped.log" | grep -v -E '^[0-9]+ passed, [0-9]+ failed$'
+total_passed=0
+total_failed=0
+add_summary "$log"
+if ! add_summary "$logs/shipped.log"; then
   echo "FAIL windows zip: test_shipped_programs.exe ended without a summary"
-  failed=$((failed + 1))
-else
-  passed=$((passed + ${summary%% passed*}))
-  rest=${summary#*passed, }
-  failed=$((failed + ${rest%% failed}))
+  total_failed=$((total_failed + 1))
 fi
-echo "$passed passed, $failed failed"
-((failed == 0))
+echo "$total_passed passed, $total_failed failed"
+((total_failed == 0))

@@ -1,7 +1,7 @@
 # Shared by the scripts that drive kesmira.exe through the X display (source
-# it after wine.sh, with $bin, $work and fail() set): where its controls are,
-# finding its form and message boxes, typing, clicking, closing, and waiting
-# for its end.
+# it after wine.sh, with $bin set): where its controls are, finding its form
+# and message boxes, typing, clicking and closing. The waits, fail() and the
+# case runner are tools/lib.sh's, which wine.sh brings in.
 
 # Where things are comes from the window's own table, in twips.
 layout=$here/../../app/form_layout.h
@@ -34,41 +34,27 @@ kesmira_windows() {
 # (within a pixel); anything else titled "Kesmira" is a message box.
 is_form() { (($1 > 0 && ($1 * client_twips[1] - $2 * client_twips[0]) ** 2 <= (client_twips[0] + client_twips[1]) ** 2)); }
 
-# Waits for a visible form ("form") or message box ("box") and prints its
-# id; for the form also its resolution, from its width.
-wait_window() {
+# Prints a visible form ("form") or message box ("box") and succeeds, if
+# there is one: its id, and for the form also its resolution, from its width.
+find_window() {
   local want=$1 id w h
-  for _ in $(seq 300); do
-    while read -r id w h; do
-      if is_form "$w" "$h"; then
-        [[ $want == form ]] && { echo "$id $(((w * 1440 + client_twips[0] / 2) / client_twips[0]))"; return 0; }
-      else
-        [[ $want == box ]] && { echo "$id"; return 0; }
-      fi
-    done < <(kesmira_windows)
-    sleep 0.05
-  done
+  while read -r id w h; do
+    if is_form "$w" "$h"; then
+      [[ $want == form ]] && { echo "$id $(((w * 1440 + client_twips[0] / 2) / client_twips[0]))"; return 0; }
+    else
+      [[ $want == box ]] && { echo "$id"; return 0; }
+    fi
+  done < <(kesmira_windows)
   return 1
 }
+
+# Waits for one, about 15 s.
+wait_window() { wait_until 15 find_window "$1"; }
 
 form_shown() {
   local id w h
   while read -r id w h; do is_form "$w" "$h" && return 0; done < <(kesmira_windows)
   return 1
-}
-
-# Sets $status to the exit code of a background process, or to "running"
-# after about 15 s. (Not in a $(...): only this shell can wait for its child.)
-wait_exit() {
-  local pid=$1
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  status=running
-  kill -0 "$pid" 2>/dev/null && return
-  status=0
-  wait "$pid" || status=$?
 }
 
 # Without a window manager nothing hands out the keyboard focus, and Wine
@@ -122,25 +108,5 @@ wait_sim_line() {
     fail "quendra-sim.exe never printed '$1'; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
 }
 
-
-# Runs each case in a subshell of its own with a fresh $work, cleanup() on
-# its way out; one line per case, then "N passed, M failed". Exits 1 if any
-# case failed.
-run_cases() {
-  local suite=$1 name passed=0 failed=0
-  shift
-  for name in "$@"; do
-    work=$(mktemp -d)
-    if (trap cleanup EXIT; "$name"); then
-      echo "PASS $suite: ${name//_/ }"
-      ((++passed))
-    else
-      echo "FAIL $suite: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
-      [[ -s $work/panel.err ]] && sed 's/^/  kesmira.exe: /' "$work/panel.err"
-      ((++failed))
-    fi
-    rm -rf "$work"
-  done
-  echo "$passed passed, $failed failed"
-  ((failed == 0)) || exit 1
-}
+# What kesmira.exe wrote to standard error, under a failed case's line.
+after_failure() { if [[ -s $work/panel.err ]]; then sed 's/^/  kesmira.exe: /' "$work/panel.err"; fi; }

@@ -34,21 +34,14 @@ broken=()
 
 # Runs one test program or script and adds its summary line to the totals.
 run() {
-  local label=$1 summary
+  local label=$1
   shift
   echo "== $label"
   local log
   log=$(mktemp)
   timeout 300 "$@" 2>&1 | tee "$log"
-  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  add_summary "$log" || broken+=("$label")
   rm -f "$log"
-  if [[ -z $summary ]]; then
-    broken+=("$label")
-    return
-  fi
-  total_passed=$((total_passed + ${summary%% passed*}))
-  local failed=${summary#*passed, }
-  total_failed=$((total_failed + ${failed%% failed}))
 }
 
 # Wine takes the user locale from LANG and LC_ALL; the Linux locale need

@@ -16,7 +16,6 @@ linux_sim=${2:+$(cd "$2" 2>/dev/null && pwd)/bin/quendra-sim}
 
 progid_key='HKLM\Software\Classes\Quendra.Document.10.1\CLSID'
 
-fail() { echo "$*" >"$work/why"; exit 1; }
 
 # The same text and exit code as the Linux program, where that one is built.
 same_as_linux() {
@@ -61,18 +60,5 @@ taskkill_stops_cleanly() {
 
 cleanup() { sim_stop; }
 
-passed=0
-failed=0
-for name in help_text usage_error bad_value registered_while_serving ctrl_c_stops_cleanly taskkill_stops_cleanly; do
-  work=$(mktemp -d)
-  if (trap cleanup EXIT; "$name"); then
-    echo "PASS sim lifecycle: ${name//_/ }"
-    ((++passed))
-  else
-    echo "FAIL sim lifecycle: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
-    ((++failed))
-  fi
-  rm -rf "$work"
-done
-echo "$passed passed, $failed failed"
-((failed == 0))
+run_cases "sim lifecycle" help_text usage_error bad_value registered_while_serving ctrl_c_stops_cleanly \
+  taskkill_stops_cleanly

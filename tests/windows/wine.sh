@@ -19,6 +19,8 @@
 # hidden window; needs a display), and on console close. SIGKILL or
 # `taskkill /F` ends it with its registration left behind.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
+
 wine_prepare() {
   WINEPREFIX=$(cd "$1" && pwd)/wineprefix
   export WINEPREFIX WINEDEBUG=-all
@@ -37,44 +39,28 @@ wine_prepare() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
-wait_line() {
-  local log=$1 line=$2
-  for _ in $(seq 200); do
-    grep -qxF -- "$line" "$log" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_line() { wait_until 10 grep -qxF -- "$2" "$1" 2>/dev/null; }
+
+ready_or_gone() { grep -q '^ready ' "$1" || process_ended "$2"; }
 
 sim_start() {
   local log=$1
   shift
   wine "$WINDOWS_BIN/quendra-sim.exe" "$@" >"$log" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 300); do
-    grep -q '^ready ' "$log" && return 0
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  return 1
+  wait_until 15 ready_or_gone "$log" "$sim_pid"
+  grep -q '^ready ' "$log"
 }
 
 # Waits for a process of ours to end, about 10 s; sets $sim_status to its
 # exit code, or to "running" (it is then killed).
 wait_end() {
-  local pid=$1
-  for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    sim_status=running
-    return
+  wait_exit "$1" 10
+  sim_status=$status
+  if [[ $status == running ]]; then
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
   fi
-  sim_status=0
-  wait "$pid" || sim_status=$?
 }
 
 sim_stop() {

@@ -1,0 +1,71 @@
+# Shell helpers shared by the end-to-end tests (tests/e2e), the Windows tests
+# (tests/windows) and the tools: waiting for something to happen instead of
+# sleeping a fixed time, waiting for a program's end, and the PASS/FAIL runner
+# whose summary line tests/windows/run.sh adds up. Source it.
+
+# wait_until SECONDS COMMAND [ARG...]
+# Runs COMMAND every 50 ms until it succeeds, its output passing through;
+# fails after SECONDS.
+wait_until() {
+  local tries=$(($1 * 20)) i
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID [SECONDS]
+# Sets $status to the exit code of a background process of this shell, or to
+# "running" when it has not ended after SECONDS (15 unless given). Not in a
+# $(...): only this shell can wait for its child.
+wait_exit() {
+  local pid=$1
+  status=running
+  wait_until "${2:-15}" process_ended "$pid" || return 0
+  status=0
+  wait "$pid" || status=$?
+}
+
+# run_cases SUITE CASE...
+# Runs each case function in a subshell of its own with a fresh $work, and
+# cleanup (when there is one) on its way out. A case fails by exiting
+# non-zero; the reason is what it wrote to $work/why (fail does that), and
+# after_failure (when there is one) may add notes. One line per case, then
+# "N passed, M failed"; fails if any case failed.
+fail() { echo "$*" >"$work/why"; exit 1; }
+
+run_cases() {
+  local suite=$1 name passed=0 failed=0
+  shift
+  for name in "$@"; do
+    work=$(mktemp -d)
+    if (trap 'if declare -F cleanup >/dev/null; then cleanup; fi' EXIT; "$name"); then
+      echo "PASS $suite: ${name//_/ }"
+      ((++passed))
+    else
+      echo "FAIL $suite: ${name//_/ }: $(cat "$work/why" 2>/dev/null || echo "ended early")"
+      if declare -F after_failure >/dev/null; then after_failure; fi
+      ((++failed))
+    fi
+    rm -rf "$work"
+  done
+  echo "$passed passed, $failed failed"
+  ((failed == 0))
+}
+
+# add_summary LOG
+# Adds the last "N passed, M failed" line of LOG to $total_passed and
+# $total_failed; fails when LOG has none (the program ended early or was
+# never there).
+add_summary() {
+  local summary rest
+  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1)
+  [[ -n $summary ]] || return 1
+  total_passed=$((total_passed + ${summary%% passed*}))
+  rest=${summary#*passed, }
+  total_failed=$((total_failed + ${rest%% failed}))
+}
