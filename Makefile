@@ -16,7 +16,7 @@ CMAKE_FLAGS ?=
 WERROR ?= OFF
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
-	build-windows build-windows-release demo test test-linux test-windows bench fuzz \
+	build-windows build-windows-release demo test test-linux test-windows bench bench-windows fuzz \
 	package package-windows format format-check
 
 all: build
@@ -98,6 +98,11 @@ test-linux: build build-asan build-fuzz build-release build-release-clang packag
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# The Windows build under Wine: start-up against a bare Win32 window, a read
+# against a raw late-bound client.
+bench-windows: build-windows
+	bash bench/windows/run.sh $(BUILD_WINDOWS)
 
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60

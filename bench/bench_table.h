@@ -59,6 +59,15 @@ inline void printExcess(const std::string& figure, const std::vector<double>& sa
                 excess <= goal ? "met" : "MISSED");
 }
 
+// How much a figure exceeds its yardstick, with no goal: printed to be watched.
+inline void printExcessWatched(const std::string& figure, const std::vector<double>& samples,
+                               const std::vector<double>& yardstick, const char* unit)
+{
+    const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
+    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t-\twatch\n", figure.c_str(), median(samples), unit,
+                median(yardstick), unit, excess, unit);
+}
+
 // A time with a bound of its own, no yardstick: met when the slowest of the
 // samples is under the bound. The median is shown, the slowest in the ratio
 // column's place.

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <unordered_set>
 
 #include "automation/dbus/bus_mapping.h"
 #include "quendra_sim/com_only.h"
 #include "quendra_sim/display.h"
+#include "quendra_sim/path_index.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/utf8.h"
 #include "quendra_sim/value_syntax.h"
@@ -98,17 +98,18 @@ void addVariablesFile(std::vector<Variable>& variables, const std::string& fileN
     }
 }
 
-// A path given twice keeps its later value, in the place of that later one.
-// One pass from the end with a set of the paths seen, so that a million
-// variables load in linear time.
+// A path given twice keeps its later value, in the place of that later one:
+// one pass from the end, in linear time.
 void keepLastOfEachPath(std::vector<Variable>& variables)
 {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(variables.size());
+    PathIndex index(variables.size());
     std::vector<std::size_t> kept;
     for (std::size_t i = variables.size(); i-- > 0;) {
-        if (seen.insert(variables[i].path).second)
+        std::size_t& slot = index.slot(variables[i].path, variables);
+        if (slot == PathIndex::kNone) {
+            slot = i;
             kept.push_back(i);
+        }
     }
     if (kept.size() == variables.size())
         return;
@@ -134,12 +135,11 @@ void checkReadOnly(const Options& options)
 {
     if (options.readOnly.empty())
         return;
-    std::unordered_set<std::string_view> paths;
-    paths.reserve(options.variables.size());
-    for (const auto& variable : options.variables)
-        paths.insert(variable.path);
+    PathIndex index(options.variables.size());
+    for (std::size_t i = 0; i < options.variables.size(); ++i)
+        index.slot(options.variables[i].path, options.variables) = i;
     for (const auto& path : options.readOnly) {
-        if (!paths.contains(path))
+        if (index.slot(path, options.variables) == PathIndex::kNone)
             throw UsageError("--read-only names no variable: " + shownText(path));
     }
 }

@@ -27,13 +27,25 @@ std::string quotedPath(std::string_view path)
 
 Runtime::Runtime(Options options, LineSink sink)
     : classId_(std::move(options.classId)),
+      variables_(std::move(options.variables)),
+      index_(variables_.size()),
       readOnly_(options.readOnly.begin(), options.readOnly.end()),
       setAnswer_(std::move(options.setAnswer)),
       sink_(std::move(sink))
 {
-    variables_.reserve(options.variables.size());
-    for (auto& variable : options.variables)
-        variables_.insert_or_assign(std::move(variable.path), std::move(variable.value));
+    // Kept in place, each path once: a later one gives its value to the first.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < variables_.size(); ++i) {
+        std::size_t& slot = index_.slot(variables_[i].path, variables_);
+        if (slot != PathIndex::kNone) {
+            variables_[slot].value = std::move(variables_[i].value);
+            continue;
+        }
+        if (kept != i)
+            variables_[kept] = std::move(variables_[i]);
+        slot = kept++;
+    }
+    variables_.resize(kept);
 }
 
 std::string Runtime::getRealTimeDb()
@@ -71,11 +83,11 @@ void Runtime::reportReady(std::string_view busName) { sink_(lines::ready(classId
 
 Value& Runtime::find(std::string_view member, std::string_view path)
 {
-    const auto it = variables_.find(path);
-    if (it == variables_.end())
+    const std::size_t at = index_.slot(path, variables_);
+    if (at == PathIndex::kNone)
         fail(member, path, runtime_link::kUnknownVariableError,
              "No variable named " + quotedPath(path));
-    return it->second;
+    return variables_[at].value;
 }
 
 void Runtime::fail(std::string_view member, std::string_view path, std::string_view errorName,

@@ -4,10 +4,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <unordered_set>
 
 #include "quendra_sim/command_line.h"
+#include "quendra_sim/path_index.h"
 #include "quendra_sim/value.h"
 
 namespace sim {
@@ -59,7 +60,8 @@ private:
                            std::string_view errorName, std::string message);
 
     std::string classId_;
-    std::unordered_map<std::string, Value, PathHash, std::equal_to<>> variables_;
+    std::vector<Variable> variables_;  // each path once
+    PathIndex index_;
     std::unordered_set<std::string, PathHash, std::equal_to<>> readOnly_;
     Value setAnswer_;
     LineSink sink_;

@@ -4,6 +4,7 @@
 
 #include "quendra_sim/command_line.h"
 #include "quendra_sim/display.h"
+#include "quendra_sim/runtime.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/value_syntax.h"
 
@@ -59,6 +60,7 @@ private slots:
     void commandLine();
     void variablesFile_data();
     void variablesFile();
+    void runtimeFindsEveryPath();
 };
 
 void TestSimValues::valueSyntax_data()
@@ -309,6 +311,32 @@ void TestSimValues::variablesFile()
     for (QString& arg : args)
         arg.replace(QStringLiteral("FILE"), file.fileName());
     QCOMPARE(parsedCommandLine(args, true), QString(expected).replace("FILE", file.fileName()));
+}
+
+// Enough paths that many share a first slot of the index, every path given
+// twice with the later value to win, and paths that differ only at the end.
+void TestSimValues::runtimeFindsEveryPath()
+{
+    constexpr int kCount = 20000;
+    sim::Options options;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kCount; ++i)
+            options.variables.push_back(
+                {"Prj\\V" + std::to_string(i), static_cast<std::int32_t>(pass == 0 ? -1 : i)});
+    }
+    options.variables.push_back({"Prj\\V", std::string("short")});
+    QStringList lines;
+    sim::Runtime runtime(options, [&](const std::string& line) { lines << QString::fromStdString(line); });
+    for (int i = 0; i < kCount; ++i) {
+        const sim::Value value = runtime.getVariableValue("Prj\\V" + std::to_string(i));
+        QCOMPARE(std::get<std::int32_t>(value), i);
+    }
+    QCOMPARE(std::get<std::string>(runtime.getVariableValue("Prj\\V")), std::string("short"));
+    for (const char* absent : {"", "Prj\\V20000", "Prj\\V01", "prj\\V1", "Prj\\V1 "})
+        QVERIFY_THROWS_EXCEPTION(sim::Fault, runtime.getVariableValue(absent));
+    runtime.setVariableValue("Prj\\V7", 70);
+    QCOMPARE(std::get<std::int16_t>(runtime.getVariableValue("Prj\\V7")), std::int16_t{70});
+    QCOMPARE(std::get<std::int32_t>(runtime.getVariableValue("Prj\\V8")), 8);
 }
 
 QTEST_MAIN(TestSimValues)

@@ -1,0 +1,137 @@
+// RuntimeLink::ReadVariable on Windows against a raw late-bound client that
+// makes the same calls from the calling thread: the document object asked
+// for GetRealTimeDB by name and invoked, then the real-time database object
+// asked for GetVariableValue by name and invoked, and released. The samples
+// alternate, so that machine noise hits both.
+//   bench_calls.exe ROUNDS   (quendra-sim.exe must be serving)
+#include <windows.h>
+#include <ole2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "automation/com/apartment.h"
+#include "automation/com/com_lookup.h"
+#include "bench/bench_table.h"
+#include "runtime_link/contract.h"
+#include "runtime_link/runtime_link.h"
+
+namespace {
+
+constexpr int kBatch = 20;
+constexpr int kWarmUp = 100;
+
+class BenchHost : public runtime_link::Host {
+    void showInformation(std::string_view) override {}
+    [[noreturn]] void endProgram(runtime_link::ExitCode) override
+    {
+        throw std::runtime_error("no runtime in the running object table");
+    }
+};
+
+void check(HRESULT result, const char* what)
+{
+    if (FAILED(result))
+        throw std::runtime_error(what);
+}
+
+// The raw client: plain IDispatch calls, nothing of the panel's in between.
+class RawClient {
+public:
+    RawClient()
+    {
+        CLSID clsid{};
+        check(::CLSIDFromProgID(L"Quendra.Document.10.1", &clsid), "CLSIDFromProgID");
+        IUnknown* unknown = nullptr;
+        check(::GetActiveObject(clsid, nullptr, &unknown), "GetActiveObject");
+        const HRESULT asked = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document_));
+        unknown->Release();
+        check(asked, "QueryInterface");
+    }
+    ~RawClient() { document_->Release(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    void read(const wchar_t* path)
+    {
+        VARIANT db;
+        ::VariantInit(&db);
+        invoke(*document_, L"GetRealTimeDB", nullptr, 0, db);
+        if (db.vt != VT_DISPATCH)
+            throw std::runtime_error("GetRealTimeDB gave no object");
+        VARIANT argument;
+        ::VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = ::SysAllocString(path);
+        VARIANT value;
+        ::VariantInit(&value);
+        invoke(*db.pdispVal, L"GetVariableValue", &argument, 1, value);
+        ::VariantClear(&value);
+        ::VariantClear(&argument);
+        ::VariantClear(&db);
+    }
+
+private:
+    static void invoke(IDispatch& target, const wchar_t* member, VARIANT* arguments, UINT count, VARIANT& result)
+    {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+        DISPID id = DISPID_UNKNOWN;
+        check(target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
+        DISPPARAMS parameters{arguments, nullptr, count, 0};
+        check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                            &parameters, &result, nullptr, nullptr),
+              "Invoke");
+    }
+
+    IDispatch* document_ = nullptr;
+};
+
+double timeBatch(const std::function<void()>& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i)
+        action();
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / kBatch;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    try {
+        automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
+        automation::com::ComObjectLookup lookup;
+        BenchHost host;
+        runtime_link::RuntimeLink link(lookup, host, automation::NumberFormat{".", ","});
+        link.Attach();
+        RawClient raw;
+        const auto panelRead = [&] { link.ReadVariable("VAR00001"); };
+        const auto rawRead = [&] { raw.read(L"VAR00001"); };
+        for (int i = 0; i < kWarmUp; ++i) {
+            panelRead();
+            rawRead();
+        }
+        std::vector<double> samples, yardstick;
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0)
+                yardstick.push_back(timeBatch(rawRead));
+            samples.push_back(timeBatch(panelRead));
+            if (round % 2 != 0)
+                yardstick.push_back(timeBatch(rawRead));
+        }
+        bench::printRatio("RuntimeLink::ReadVariable / raw late-bound client (Wine)", samples, yardstick,
+                          1.02, "us");
+        link.Release();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_calls.exe: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# make bench-windows: the Windows build under Wine, each figure against a
+# yardstick measured in the same run with their samples interleaved, against
+# quendra-sim.exe in the same prefix and wineserver as the Windows tests.
+#   bench/windows/run.sh BUILD_WINDOWS
+# Prints one table; a missed goal is marked MISSED (the run still ends with 0).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [[ -z ${DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+build=$(cd "${1:-build-windows}" && pwd)
+WINDOWS_BIN=$build/bin
+source "$here/../../tests/windows/wine.sh"
+wine_prepare "$build"
+work=$(mktemp -d)
+trap 'sim_stop; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+sim_start "$work/sim.log" || { echo "quendra-sim.exe did not start: $(cat "$work/sim.log")" >&2; exit 1; }
+rows=$work/rows
+wine "$WINDOWS_BIN/bench_calls.exe" "${KESMIRA_BENCH_ROUNDS:-200}" | tr -d '\r' >>"$rows"
+wine "$WINDOWS_BIN/bench_startup.exe" "${KESMIRA_BENCH_STARTS:-40}" \
+  "$(winepath -w "$WINDOWS_BIN/kesmira_startup_probe.exe")" "$(winepath -w "$WINDOWS_BIN/bare_window.exe")" |
+  tr -d '\r' >>"$rows"
+
+awk -f "$here/../table.awk" "$rows"
+echo
+echo "Yardsticks: a raw late-bound client making the same IDispatch calls (calls); a bare"
+echo "Win32 window with the same nine controls, manifest and font (start-up and memory)."
