@@ -28,7 +28,7 @@ constexpr int kWarmUp = 100;
 
 class BenchHost : public runtime_link::Host {
     void showInformation(std::string_view) override {}
-    [[noreturn]] void endProgram(runtime_link::ExitCode) override
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override
     {
         throw std::runtime_error("no runtime in the running object table");
     }
