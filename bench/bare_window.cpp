@@ -35,8 +35,7 @@ int main(int argc, char* argv[])
     QFont font = window.font();
     font.setPointSizeF(8);
     window.setFont(font);
-    window.resize(app::twipsToPixels(app::kClientWidthTwips, kDpi),
-                  app::twipsToPixels(app::kClientHeightTwips, kDpi));
+    window.resize(app::twipsToPixels(app::kClientWidthTwips, kDpi), app::twipsToPixels(app::kClientHeightTwips, kDpi));
     for (const app::ControlSpec& entry : app::kControls)
         plainControl(entry, &window)
             ->setGeometry(app::twipsToPixels(entry.left, kDpi), app::twipsToPixels(entry.top, kDpi),

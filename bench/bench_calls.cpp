@@ -69,11 +69,9 @@ public:
         const std::string db(runtime_link::kRealTimeDbPath);
         getDb_ = client.prebuild(owner, document, nullptr, std::string(runtime_link::kGetRealTimeDB));
         for (const char* path : {"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"})
-            gets_.push_back(
-                client.prebuild(owner, db, nullptr, std::string(runtime_link::kGetVariableValue), path));
+            gets_.push_back(client.prebuild(owner, db, nullptr, std::string(runtime_link::kGetVariableValue), path));
         const dbus_int16_t twelve = 12;
-        set_ = client.prebuild(owner, db, nullptr, std::string(runtime_link::kSetVariableValue),
-                               "VAR00001", &twelve);
+        set_ = client.prebuild(owner, db, nullptr, std::string(runtime_link::kSetVariableValue), "VAR00001", &twelve);
         ping_ = client.prebuild(owner, "/", DBUS_INTERFACE_PEER, "Ping");
     }
 
@@ -145,18 +143,32 @@ int main(int argc, char* argv[])
         PrebuiltCalls big(client, argv[4]);
 
         std::vector<Figure> figures{
-            {"RuntimeLink::ReadVariable / the two calls prebuilt", 1.05,
-             [&] { link.ReadVariable("VAR00001"); }, [&] { sim.read(); }, {}, {}},
-            {"RuntimeLink::WriteVariable / the two calls prebuilt", 1.05,
-             [&] { link.WriteVariable("VAR00001", 12); }, [&] { sim.write(); }, {}, {}},
-            {"ReadAll / four reads prebuilt", 1.05, [&] { exchange::ReadAll(link, boxes, format); },
-             [&] { sim.readAll(); }, {}, {}},
-            {"one read / a Ping, minimal client", std::nullopt, [&] { sim.read(); },
-             [&] { sim.ping(); }, {}, {}},
-            {"quendra-sim answering a read / minimal runtime", 1.10, [&] { sim.read(); },
-             [&] { minimal.read(); }, {}, {}},
-            {"a read, 1,000,000 variables / 10 variables", 1.05, [&] { big.read(); },
-             [&] { small.read(); }, {}, {}},
+            {"RuntimeLink::ReadVariable / the two calls prebuilt",
+             1.05,
+             [&] { link.ReadVariable("VAR00001"); },
+             [&] { sim.read(); },
+             {},
+             {}},
+            {"RuntimeLink::WriteVariable / the two calls prebuilt",
+             1.05,
+             [&] { link.WriteVariable("VAR00001", 12); },
+             [&] { sim.write(); },
+             {},
+             {}},
+            {"ReadAll / four reads prebuilt",
+             1.05,
+             [&] { exchange::ReadAll(link, boxes, format); },
+             [&] { sim.readAll(); },
+             {},
+             {}},
+            {"one read / a Ping, minimal client", std::nullopt, [&] { sim.read(); }, [&] { sim.ping(); }, {}, {}},
+            {"quendra-sim answering a read / minimal runtime",
+             1.10,
+             [&] { sim.read(); },
+             [&] { minimal.read(); },
+             {},
+             {}},
+            {"a read, 1,000,000 variables / 10 variables", 1.05, [&] { big.read(); }, [&] { small.read(); }, {}, {}},
         };
         measure(figures, rounds);
         for (const Figure& figure : figures)

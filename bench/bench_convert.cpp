@@ -14,8 +14,8 @@ namespace {
 
 // What operators type: plain, signed, blanks around, a fraction, grouping.
 const std::vector<automation::Variant> kTexts = {
-    std::string("12"),    std::string("-5"),    std::string("3.75"),  std::string(" -300 "),
-    std::string("007"),   std::string("1,234"), std::string("32767"), std::string("2.5"),
+    std::string("12"),  std::string("-5"),    std::string("3.75"),  std::string(" -300 "),
+    std::string("007"), std::string("1,234"), std::string("32767"), std::string("2.5"),
 };
 
 [[gnu::noinline]] long measuredConversions(long calls, const automation::NumberFormat& format)

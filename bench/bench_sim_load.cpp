@@ -2,9 +2,9 @@
 // loads a large --variables file; the median and the slowest of several runs.
 //   bench_sim_load RUNS QUENDRA_SIM FILE LABEL   (a session bus must be there)
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,8 +43,7 @@ int main(int argc, char* argv[])
         std::vector<double> times;
         for (int run = 0; run < std::atoi(argv[1]); ++run)
             times.push_back(loadOnce(argv[2], argv[3], run));
-        bench::printUnder(std::string("quendra-sim --variables, ") + argv[4] + " until ready", times,
-                          kGoalMs, "ms");
+        bench::printUnder(std::string("quendra-sim --variables, ") + argv[4] + " until ready", times, kGoalMs, "ms");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sim_load: %s\n", e.what());
         return 1;

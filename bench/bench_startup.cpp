@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bench/bench_table.h"
 #include "bench/spawn.h"
@@ -20,16 +19,10 @@ namespace {
 
 constexpr int kReportTimeoutMs = 20000;
 
-struct Run {
-    double milliseconds;
-    double peakMiB;
-};
-
-Run runOnce(const std::string& program, const std::string& platform)
+bench::StartRun runOnce(const std::string& program, const std::string& platform)
 {
     const auto start = std::chrono::steady_clock::now();
-    bench::Spawned child({program}, STDERR_FILENO,
-                         {"QT_QPA_PLATFORM=" + platform});
+    bench::Spawned child({program}, STDERR_FILENO, {"QT_QPA_PLATFORM=" + platform});
     const bool shown = child.waitForLine("shown", kReportTimeoutMs);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     if (!shown)
@@ -52,25 +45,13 @@ int main(int argc, char* argv[])
     const std::string platform = argv[2];
     const std::string programs[] = {argv[3], argv[4]};
     try {
-        runOnce(programs[0], platform);  // warm the caches for both, then measure
-        runOnce(programs[1], platform);
-        std::vector<double> panelTime, bareTime, panelMemory, bareMemory;
-        for (int i = 0; i < runs; ++i) {
-            const bool panelFirst = i % 2 == 0;
-            const Run first = runOnce(programs[panelFirst ? 0 : 1], platform);
-            const Run second = runOnce(programs[panelFirst ? 1 : 0], platform);
-            const Run& panel = panelFirst ? first : second;
-            const Run& bare = panelFirst ? second : first;
-            panelTime.push_back(panel.milliseconds);
-            bareTime.push_back(bare.milliseconds);
-            panelMemory.push_back(panel.peakMiB);
-            bareMemory.push_back(bare.peakMiB);
-        }
+        const bench::StartPairs samples =
+            bench::alternatingStarts(runs, [&](bool panel) { return runOnce(programs[panel ? 0 : 1], platform); });
         const std::string where = " (" + platform + ", " + std::to_string(runs) + " runs)";
-        bench::printRatio("kesmira start until shown / bare window" + where, panelTime, bareTime,
-                          1.10, "ms");
-        bench::printExcess("kesmira peak RSS while shown / bare window" + where, panelMemory,
-                           bareMemory, 1.0, "MiB");
+        bench::printRatio("kesmira start until shown / bare window" + where, samples.panelTime, samples.bareTime, 1.10,
+                          "ms");
+        bench::printExcess("kesmira peak RSS while shown / bare window" + where, samples.panelMemory,
+                           samples.bareMemory, 1.0, "MiB");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
         return 1;

@@ -25,8 +25,7 @@ inline double median(std::vector<double> samples)
 }
 
 template <typename Combine>
-double pairedMedian(const std::vector<double>& figure, const std::vector<double>& yardstick,
-                    Combine combine)
+double pairedMedian(const std::vector<double>& figure, const std::vector<double>& yardstick, Combine combine)
 {
     std::vector<double> combined;
     for (std::size_t i = 0; i < figure.size() && i < yardstick.size(); ++i)
@@ -34,19 +33,51 @@ double pairedMedian(const std::vector<double>& figure, const std::vector<double>
     return median(combined);
 }
 
+// A start of a program: how long until its window was shown, and its peak memory.
+struct StartRun {
+    double milliseconds;
+    double peakMiB;
+};
+
+// The samples of two programs' start-ups, taken in pairs.
+struct StartPairs {
+    std::vector<double> panelTime, bareTime, panelMemory, bareMemory;
+};
+
+// One warm-up start of each, then `pairs` pairs, alternating which starts
+// first; start(true) starts the panel, start(false) the yardstick.
+template <typename Start>
+StartPairs alternatingStarts(int pairs, Start start)
+{
+    start(true);
+    start(false);
+    StartPairs samples;
+    for (int i = 0; i < pairs; ++i) {
+        const bool panelFirst = i % 2 == 0;
+        const StartRun first = start(panelFirst);
+        const StartRun second = start(!panelFirst);
+        const StartRun& panel = panelFirst ? first : second;
+        const StartRun& bare = panelFirst ? second : first;
+        samples.panelTime.push_back(panel.milliseconds);
+        samples.bareTime.push_back(bare.milliseconds);
+        samples.panelMemory.push_back(panel.peakMiB);
+        samples.bareMemory.push_back(bare.peakMiB);
+    }
+    return samples;
+}
+
 // Met when the ratio is at most the goal. Without a goal the ratio is
 // printed to be watched from change to change.
 inline void printRatio(const std::string& figure, const std::vector<double>& samples,
-                       const std::vector<double>& yardstick, std::optional<double> goal,
-                       const char* unit)
+                       const std::vector<double>& yardstick, std::optional<double> goal, const char* unit)
 {
     const double ratio = pairedMedian(samples, yardstick, [](double f, double y) { return f / y; });
     char goalText[32] = "-";
     if (goal)
         std::snprintf(goalText, sizeof goalText, "<= %.2fx", *goal);
     const char* verdict = !goal ? "watch" : ratio <= *goal ? "met" : "MISSED";
-    std::printf("%s\t%.1f %s\t%.1f %s\t%.3fx\t%s\t%s\n", figure.c_str(), median(samples), unit,
-                median(yardstick), unit, ratio, goalText, verdict);
+    std::printf("%s\t%.1f %s\t%.1f %s\t%.3fx\t%s\t%s\n", figure.c_str(), median(samples), unit, median(yardstick), unit,
+                ratio, goalText, verdict);
 }
 
 // Met when the figure exceeds its yardstick by at most the goal.
@@ -54,9 +85,8 @@ inline void printExcess(const std::string& figure, const std::vector<double>& sa
                         const std::vector<double>& yardstick, double goal, const char* unit)
 {
     const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
-    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples),
-                unit, median(yardstick), unit, excess, unit, goal, unit,
-                excess <= goal ? "met" : "MISSED");
+    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples), unit,
+                median(yardstick), unit, excess, unit, goal, unit, excess <= goal ? "met" : "MISSED");
 }
 
 // How much a figure exceeds its yardstick, with no goal: printed to be watched.
@@ -64,19 +94,18 @@ inline void printExcessWatched(const std::string& figure, const std::vector<doub
                                const std::vector<double>& yardstick, const char* unit)
 {
     const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
-    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t-\twatch\n", figure.c_str(), median(samples), unit,
-                median(yardstick), unit, excess, unit);
+    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t-\twatch\n", figure.c_str(), median(samples), unit, median(yardstick),
+                unit, excess, unit);
 }
 
 // A time with a bound of its own, no yardstick: met when the slowest of the
 // samples is under the bound. The median is shown, the slowest in the ratio
 // column's place.
-inline void printUnder(const std::string& figure, const std::vector<double>& samples, double bound,
-                       const char* unit)
+inline void printUnder(const std::string& figure, const std::vector<double>& samples, double bound, const char* unit)
 {
     const double slowest = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
-    std::printf("%s\t%.1f %s\t-\tslowest %.1f %s\t< %.0f %s\t%s\n", figure.c_str(), median(samples),
-                unit, slowest, unit, bound, unit, slowest < bound ? "met" : "MISSED");
+    std::printf("%s\t%.1f %s\t-\tslowest %.1f %s\t< %.0f %s\t%s\n", figure.c_str(), median(samples), unit, slowest,
+                unit, bound, unit, slowest < bound ? "met" : "MISSED");
 }
 
 // A figure that has no goal, shown so that it can be watched.

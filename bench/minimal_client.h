@@ -40,12 +40,11 @@ public:
     // A call without an interface field, as a late-bound caller makes it,
     // kept for the client's lifetime. `path` may be followed by a text and a
     // 16-bit value as the call's arguments.
-    DBusMessage* prebuild(const std::string& destination, const std::string& object,
-                          const char* interface, const std::string& member,
-                          const char* text = nullptr, const dbus_int16_t* value = nullptr)
+    DBusMessage* prebuild(const std::string& destination, const std::string& object, const char* interface,
+                          const std::string& member, const char* text = nullptr, const dbus_int16_t* value = nullptr)
     {
-        DBusMessage* message = dbus_message_new_method_call(destination.c_str(), object.c_str(),
-                                                            interface, member.c_str());
+        DBusMessage* message =
+            dbus_message_new_method_call(destination.c_str(), object.c_str(), interface, member.c_str());
         if (!message)
             throw std::runtime_error("out of memory");
         dbus_message_set_auto_start(message, FALSE);
@@ -64,8 +63,8 @@ public:
         dbus_error_init(&error);
         DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, message, 5000, &error);
         if (!reply) {
-            const std::string text = std::string(error.name ? error.name : "") + ": " +
-                                     (error.message ? error.message : "");
+            const std::string text =
+                std::string(error.name ? error.name : "") + ": " + (error.message ? error.message : "");
             dbus_error_free(&error);
             throw std::runtime_error(text);
         }
@@ -77,8 +76,8 @@ public:
     {
         DBusError error;
         dbus_error_init(&error);
-        DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                        DBUS_INTERFACE_DBUS, "GetNameOwner");
+        DBusMessage* ask =
+            dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetNameOwner");
         const char* text = name.c_str();
         dbus_message_append_args(ask, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
         DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, ask, 5000, &error);

@@ -66,8 +66,7 @@ public:
     {
         pollfd watch{fd_, POLLIN, 0};
         for (;;) {
-            for (std::size_t start = 0, end; (end = seen_.find('\n', start)) != std::string::npos;
-                 start = end + 1) {
+            for (std::size_t start = 0, end; (end = seen_.find('\n', start)) != std::string::npos; start = end + 1) {
                 if (seen_.compare(start, prefix.size(), prefix) == 0)
                     return true;
             }

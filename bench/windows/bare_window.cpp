@@ -40,9 +40,9 @@ void addControl(HWND parent, const app::ControlSpec& entry, HFONT font, int dpi)
         style = child | BS_PUSHBUTTON;
     }
     const app::PixelRect place = app::pixelRect(entry, dpi);
-    const HWND control = ::CreateWindowExW(exStyle, className, wide(entry.caption).c_str(), style, place.left,
-                                           place.top, place.width, place.height, parent, nullptr,
-                                           ::GetModuleHandleW(nullptr), nullptr);
+    const HWND control =
+        ::CreateWindowExW(exStyle, className, wide(entry.caption).c_str(), style, place.left, place.top, place.width,
+                          place.height, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
@@ -62,9 +62,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = L"Bench.BareWindow";
     ::RegisterClassExW(&windowClass);
-    const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"Kesmira", kStyle, CW_USEDEFAULT,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                          instance, nullptr);
+    const HWND window =
+        ::CreateWindowExW(0, windowClass.lpszClassName, L"Kesmira", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     const UINT dpi = ::GetDpiForWindow(window);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;

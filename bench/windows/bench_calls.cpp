@@ -4,8 +4,8 @@
 // asked for GetVariableValue by name and invoked, and released. The samples
 // alternate, so that machine noise hits both.
 //   bench_calls.exe ROUNDS   (quendra-sim.exe must be serving)
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,8 +83,8 @@ private:
         DISPID id = DISPID_UNKNOWN;
         check(target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
         DISPPARAMS parameters{arguments, nullptr, count, 0};
-        check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                            &parameters, &result, nullptr, nullptr),
+        check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
+                            &result, nullptr, nullptr),
               "Invoke");
     }
 
@@ -126,8 +126,7 @@ int main(int argc, char* argv[])
             if (round % 2 != 0)
                 yardstick.push_back(timeBatch(rawRead));
         }
-        bench::printRatio("RuntimeLink::ReadVariable / raw late-bound client (Wine)", samples, yardstick,
-                          1.02, "us");
+        bench::printRatio("RuntimeLink::ReadVariable / raw late-bound client (Wine)", samples, yardstick, 1.02, "us");
         link.Release();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_calls.exe: %s\n", e.what());

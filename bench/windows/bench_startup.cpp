@@ -11,18 +11,12 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bench/bench_table.h"
 
 namespace {
 
 constexpr DWORD kReportTimeoutMs = 30000;
-
-struct Run {
-    double milliseconds;
-    double peakMiB;
-};
 
 double secondsNow()
 {
@@ -50,7 +44,7 @@ bool readShown(HANDLE pipe, double& peakBytes)
     }
 }
 
-Run runOnce(const std::wstring& program)
+bench::StartRun runOnce(const std::wstring& program)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -66,8 +60,8 @@ Run runOnce(const std::wstring& program)
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + program + L"\"";
     const double start = secondsNow();
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &startup, &process);
     ::CloseHandle(writeEnd);
     if (!started) {
         ::CloseHandle(readEnd);
@@ -105,25 +99,13 @@ int main(int argc, char* argv[])
     const int runs = std::atoi(argv[1]);
     const std::wstring programs[] = {wide(argv[2]), wide(argv[3])};
     try {
-        runOnce(programs[0]);  // warm the caches for both, then measure
-        runOnce(programs[1]);
-        std::vector<double> panelTime, bareTime, panelMemory, bareMemory;
-        for (int i = 0; i < runs; ++i) {
-            const bool panelFirst = i % 2 == 0;
-            const Run first = runOnce(programs[panelFirst ? 0 : 1]);
-            const Run second = runOnce(programs[panelFirst ? 1 : 0]);
-            const Run& panel = panelFirst ? first : second;
-            const Run& bare = panelFirst ? second : first;
-            panelTime.push_back(panel.milliseconds);
-            bareTime.push_back(bare.milliseconds);
-            panelMemory.push_back(panel.peakMiB);
-            bareMemory.push_back(bare.peakMiB);
-        }
+        const bench::StartPairs samples =
+            bench::alternatingStarts(runs, [&](bool panel) { return runOnce(programs[panel ? 0 : 1]); });
         const std::string where = " (Wine, " + std::to_string(runs) + " runs)";
-        bench::printRatio("kesmira.exe start until shown / bare Win32 window" + where, panelTime,
-                          bareTime, 1.15, "ms");
-        bench::printExcessWatched("kesmira.exe peak working set / bare Win32 window" + where,
-                                  panelMemory, bareMemory, "MiB");
+        bench::printRatio("kesmira.exe start until shown / bare Win32 window" + where, samples.panelTime,
+                          samples.bareTime, 1.15, "ms");
+        bench::printExcessWatched("kesmira.exe peak working set / bare Win32 window" + where, samples.panelMemory,
+                                  samples.bareMemory, "MiB");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_startup.exe: %s\n", e.what());
         return 1;

@@ -5,8 +5,8 @@
 // handled its first WM_PAINT while visible, it paints whatever children are
 // still waiting, then prints "shown PEAK" on standard error, PEAK being the
 // process's peak working set in bytes, and ends the program with 0.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -49,8 +49,8 @@ LRESULT CALLBACK beforeDispatch(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && wParam == PM_REMOVE && !reporting) {
         if (paintedWindow)
             reportShown(paintedWindow);
-        if (message->message == WM_PAINT && message->hwnd &&
-            ::GetAncestor(message->hwnd, GA_ROOT) == message->hwnd && ::IsWindowVisible(message->hwnd)) {
+        if (message->message == WM_PAINT && message->hwnd && ::GetAncestor(message->hwnd, GA_ROOT) == message->hwnd &&
+            ::IsWindowVisible(message->hwnd)) {
             paintedWindow = message->hwnd;
             ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
         }
