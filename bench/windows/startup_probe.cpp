@@ -5,8 +5,9 @@
 // handled its first WM_PAINT while visible, it paints whatever children are
 // still waiting, then prints "shown PEAK" on standard error, PEAK being the
 // process's peak working set in bytes, and ends the program with 0.
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types of windows.h first.
+#include <psapi.h>
 
 #include <cstdio>
 
