@@ -11,6 +11,7 @@
 # case failed.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/lib.sh"
 packages=$(cd "${1:?usage: run.sh PACKAGES_DIR}" && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -28,9 +29,10 @@ for deb in "$kesmira_deb" "$sim_deb"; do
 done
 
 lintian_has_no_errors() {
+  local found
   # lintian grumbles when run as root, which CI is; that line is no finding.
-  lintian --fail-on error "$kesmira_deb" "$sim_deb" 2>&1 | grep -v '^running with root privileges'
-  return "${PIPESTATUS[0]}"
+  found=$(lintian --fail-on error "$kesmira_deb" "$sim_deb" 2>&1) ||
+    fail "$(grep -v '^running with root privileges' <<<"$found")"
 }
 
 # Depends as dpkg-shlibdeps finds them: the C library for both, and Qt's
@@ -40,23 +42,26 @@ depends_found_by_shlibdeps() {
   local kesmira sim
   kesmira=$(dpkg-deb -f "$kesmira_deb" Depends)
   sim=$(dpkg-deb -f "$sim_deb" Depends)
-  [[ $kesmira == *"libc6 (>= "* && $kesmira == *"libqt6widgets6 (>= "* ]] || { echo "kesmira Depends: $kesmira"; return 1; }
-  [[ $sim == *"libc6 (>= "* ]] || { echo "quendra-sim Depends: $sim"; return 1; }
+  [[ $kesmira == *"libc6 (>= "* && $kesmira == *"libqt6widgets6 (>= "* ]] || fail "kesmira Depends: $kesmira"
+  [[ $sim == *"libc6 (>= "* ]] || fail "quendra-sim Depends: $sim"
 }
 
 # Everything lands under /usr, and each file in exactly one package.
 files_under_usr_once() {
   local listing
   listing=$( (dpkg-deb -c "$kesmira_deb"; dpkg-deb -c "$sim_deb") | awk '$1 !~ /^d/ {print $6}')
-  if grep -v '^\./usr/' <<<"$listing"; then return 1; fi
-  if sort <<<"$listing" | uniq -d | grep .; then return 1; fi
+  local outside twice
+  outside=$(grep -v '^\./usr/' <<<"$listing")
+  [[ -z $outside ]] || fail "outside /usr: $outside"
+  twice=$(sort <<<"$listing" | uniq -d)
+  [[ -z $twice ]] || fail "in both packages: $twice"
 }
 
 programs_installed() {
   local program
   for program in kesmira quendra-sim; do
-    [[ -x $root/usr/bin/$program ]] || { echo "no usr/bin/$program"; return 1; }
-    file -b "$root/usr/bin/$program" | grep -q ', stripped' || { echo "usr/bin/$program is not stripped"; return 1; }
+    [[ -x $root/usr/bin/$program ]] || fail "no usr/bin/$program"
+    file -b "$root/usr/bin/$program" | grep -q ', stripped' || fail "usr/bin/$program is not stripped"
   done
 }
 
@@ -66,27 +71,30 @@ man_pages_render() {
   local page text
   for page in kesmira quendra-sim; do
     local file=$root/usr/share/man/man1/$page.1.gz
-    [[ -f $file ]] || { echo "no $page(1)"; return 1; }
-    zcat "$file" | groff -man -ww -z 2>&1 | grep . && return 1
+    [[ -f $file ]] || fail "no $page(1)"
+    local warnings
+    warnings=$(zcat "$file" | groff -man -ww -z 2>&1)
+    [[ -z $warnings ]] || fail "groff on $page(1): $warnings"
     text=$(zcat "$file" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
-    [[ $text == *EXIT\ STATUS* ]] || { echo "$page(1) has no EXIT STATUS"; return 1; }
+    [[ $text == *EXIT\ STATUS* ]] || fail "$page(1) has no EXIT STATUS"
   done
   text=$(zcat "$root/usr/share/man/man1/kesmira.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
   local needed
   for needed in Quendra.Document.10.1 Quendra.Document.10.2 Quendra.Document.11.0 LC_ALL LC_NUMERIC LANG \
     GetRealTimeDB GetVariableValue SetVariableValue; do
-    [[ $text == *"$needed"* ]] || { echo "kesmira(1) does not mention $needed"; return 1; }
+    [[ $text == *"$needed"* ]] || fail "kesmira(1) does not mention $needed"
   done
   text=$(zcat "$root/usr/share/man/man1/quendra-sim.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
   for needed in --class-id --read-only --set-answer --variables; do
-    [[ $text == *"$needed"* ]] || { echo "quendra-sim(1) does not mention $needed"; return 1; }
+    [[ $text == *"$needed"* ]] || fail "quendra-sim(1) does not mention $needed"
   done
 }
 
 desktop_entry_valid() {
   local entry=$root/usr/share/applications/$app_id.desktop
-  desktop-file-validate "$entry" || return 1
-  grep -qx 'Exec=kesmira' "$entry" || { echo "Exec is not the installed kesmira"; return 1; }
+  local found
+  found=$(desktop-file-validate "$entry" 2>&1) || fail "$found"
+  grep -qx 'Exec=kesmira' "$entry" || fail "Exec is not the installed kesmira"
 }
 
 # The icon the desktop entry names is an SVG in the hicolor theme.
@@ -94,37 +102,27 @@ icon_in_hicolor() {
   local name
   name=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app_id.desktop")
   local icon=$root/usr/share/icons/hicolor/scalable/apps/$name.svg
-  [[ -f $icon ]] || { echo "no hicolor icon $name.svg"; return 1; }
-  file -b "$icon" | grep -q 'SVG' || { echo "$name.svg is $(file -b "$icon")"; return 1; }
+  [[ -f $icon ]] || fail "no hicolor icon $name.svg"
+  file -b "$icon" | grep -q 'SVG' || fail "$name.svg is $(file -b "$icon")"
 }
 
 metainfo_valid() {
   local metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-  appstreamcli validate --no-net "$metainfo" || return 1
+  local found
+  found=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "$found"
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
-    { echo "the metainfo launches no $app_id.desktop"; return 1; }
-  grep -q '<screenshot type="default">' "$metainfo" || { echo "no screenshot"; return 1; }
+    fail "the metainfo launches no $app_id.desktop"
+  grep -q '<screenshot type="default">' "$metainfo" || fail "no screenshot"
   local version
   version=$(dpkg-deb -f "$kesmira_deb" Version)
-  grep -q "<release version=\"$version\"" "$metainfo" || { echo "no release $version"; return 1; }
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version"
 }
 
 panel_reads_and_writes() {
-  dbus-run-session -- xvfb-run -a -s "-screen 0 640x480x24" \
-    env LC_ALL=C.UTF-8 timeout 120 bash "$here/installed_panel.sh" "$root/usr/bin"
+  local found
+  found=$(dbus-run-session -- xvfb-run -a -s "-screen 0 640x480x24" \
+    env LC_ALL=C.UTF-8 timeout 120 bash "$here/installed_panel.sh" "$root/usr/bin" 2>&1) || fail "$(tail -n 5 <<<"$found")"
 }
 
-passed=0
-failed=0
-for case in lintian_has_no_errors depends_found_by_shlibdeps files_under_usr_once programs_installed \
-  man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes; do
-  if output=$($case 2>&1); then
-    echo "PASS packages: ${case//_/ }"
-    passed=$((passed + 1))
-  else
-    echo "FAIL packages: ${case//_/ }: $output"
-    failed=$((failed + 1))
-  fi
-done
-echo "$passed passed, $failed failed"
-((failed == 0))
+run_cases packages lintian_has_no_errors depends_found_by_shlibdeps files_under_usr_once programs_installed \
+  man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes
