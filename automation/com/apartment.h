@@ -9,7 +9,7 @@ namespace automation::com {
 // arrive as window messages, so the thread must pump them. A caller joins
 // the multithreaded apartment, where its calls run on the call thread
 // (call_thread.h) and any thread may hold the objects they answer; its end
-// waits, as long as a call may take, for the releases still queued there.
+// waits a moment for the releases still queued there.
 class Apartment {
 public:
     enum class Kind { Server, Caller };

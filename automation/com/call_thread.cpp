@@ -1,7 +1,7 @@
 #include "automation/com/call_thread.h"
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -165,8 +165,8 @@ bool waitPainting(HANDLE done, Clock::time_point deadline)
             return WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
         // Rounded up, so that the wait never ends before the deadline.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()),
-                                                       QS_PAINT | QS_SENDMESSAGE, 0);
+        const DWORD woke =
+            MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()), QS_PAINT | QS_SENDMESSAGE, 0);
         if (woke == WAIT_OBJECT_0)
             return true;
         if (woke == WAIT_OBJECT_0 + 1)
@@ -175,6 +175,10 @@ bool waitPainting(HANDLE done, Clock::time_point deadline)
             Sleep(1);
     }
 }
+
+// A Release takes a moment where the runtime answers; where it does not,
+// the program's end must not wait for it as long as a call would.
+constexpr int kFinishingMs = 1000;
 
 }  // namespace
 
@@ -203,7 +207,7 @@ void finishQueuedCalls()
         started = now.thread != nullptr;
     }
     if (started)
-        runWithin(errors::kCallTimeoutMs, [] {});
+        runWithin(kFinishingMs, [] {});
 }
 
 }  // namespace automation::com

@@ -36,7 +36,8 @@ void runLater(std::function<void()> work);
 // to the runtime, not even a Release, which would wait just as long.
 bool someCallWentUnanswered();
 
-// Waits, as long as one call may take, for the work queued so far.
+// Waits a moment (a second at most) for the work queued so far: the
+// releases of a program that ends.
 void finishQueuedCalls();
 
 // The answer of `work`, run on the call thread; what it raises is raised

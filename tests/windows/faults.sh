@@ -73,16 +73,22 @@ press_set_values() {
 
 within() {
   local earliest=$1 latest=$2
-  ((took >= earliest && took <= latest)) || fail "the report came after $took ms, expected $earliest-$latest ms"
+  ((took >= earliest && took <= latest)) || fail "it took $took ms, expected $earliest-$latest ms"
 }
 
-# The error box is answered and the program ends with code 2.
+# The message box is answered and the program ends with the code ($1, else
+# 2) without waiting for anything it still holds of a runtime. "At once"
+# allows Wine its own wait when a window is destroyed with no window manager
+# to answer (up to 2 s, wait_for_withdrawn_state), never a call's 5 s.
 dismiss_and_check_exit() {
-  local box
-  box=$(wait_window box) || fail "no error box appeared"
-  press_return_in "$box" || fail "Return did not close the error box"
+  local box closed ended
+  box=$(wait_window box) || fail "no message box appeared"
+  press_return_in "$box" || fail "Return did not close the message box"
+  closed=$(now_ms)
   wait_exit "$panel"
-  [[ $status == 2 ]] || fail "exit code $status after the report, expected 2"
+  ended=$(now_ms)
+  [[ $status == "${1:-2}" ]] || fail "exit code $status after the message, expected ${1:-2}"
+  ((ended - closed <= 3000)) || fail "the program ended $((ended - closed)) ms after its message was answered"
   panel=
 }
 
@@ -150,10 +156,10 @@ frozen_then_set_values() {
   xdotool key Return
   wait_report "$pressed"
   within 5000 6000
+  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
+  dismiss_and_check_exit  # the runtime still frozen
   kill -CONT "$sim_pid"
   sleep 1  # the thawed runtime answers what was still queued
-  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
-  dismiss_and_check_exit
   grep -q '^call SetVariableValue ' "$simlog" && fail "a write reached the runtime: $(grep '^call Set' "$simlog")"
   never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
 }
@@ -170,6 +176,43 @@ frozen_after_the_first_write() {
   grep -qxF 'frozen after 1 writes' "$simlog" || fail "the stand-in did not freeze"
   sim_stop  # what was queued in it is never served
   never_written 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
+# A runtime that froze while the window sat idle: closing the window ends
+# the program with 0, without waiting a call's time for the runtime to take
+# back its objects.
+frozen_then_closed() {
+  start_sim
+  open_panel
+  freeze "$sim_pid"
+  local start
+  start=$(now_ms)
+  close_form "$form"
+  wait_exit "$panel"
+  took=$(($(now_ms) - start))
+  [[ $status == 0 ]] || fail "exit code $status after closing, expected 0"
+  panel=
+  within 0 4000  # Wine's own wait for the destroyed window, and a second for the releases
+  kill -CONT "$sim_pid"
+}
+
+# Taking the running object out of the table waits for the runtime too: a
+# runtime frozen before the panel starts is not found, after the bound and
+# not before, and the panel says so and ends.
+frozen_before_the_panel_starts() {
+  start_sim
+  freeze "$sim_pid"
+  local start
+  start=$(now_ms)
+  start_panel
+  local box
+  box=$(wait_window box) || fail "no message box appeared"
+  took=$(($(now_ms) - start))
+  within 5000 7000
+  form_shown && fail "the form appeared"
+  grep -q "^Run-time error" "$work/panel.err" && fail "a report: $(tr '\n' '|' <"$work/panel.err")"
+  dismiss_and_check_exit 1
+  kill -CONT "$sim_pid"
 }
 
 # Two panels attached to one runtime at once, each with its own first value.
@@ -248,5 +291,5 @@ null_write_answer_after_row_1() {
 }
 
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
-  restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
+  frozen_then_closed frozen_before_the_panel_starts restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
   null_in_row_3_at_load null_write_answer_after_row_1

@@ -4,8 +4,8 @@
 // earlier than 5.0 s and no later than 5.2 s, and while it waits the
 // calling thread's windows paint and answer sent messages, but receive none
 // of the posted ones (input among them).
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -128,8 +128,8 @@ void callIsBounded(const BoundRow& row)
         checkEqual(outcome.number, 0, "error number (" + outcome.description + ")");
     } else {
         checkEqual(outcome.number, 440, "error number");
-        checkEqual(outcome.description,
-                   "Automation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds", "description");
+        checkEqual(outcome.description, "Automation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds",
+                   "description");
     }
     check(outcome.seconds >= row.earliest, "answered too soon: " + took);
     check(outcome.seconds <= row.latest, "took " + took);
@@ -168,8 +168,8 @@ HWND countingWindow(Counted& counted)
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"CountingWindow";
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowExW(0, L"CountingWindow", L"counting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                        200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, L"CountingWindow", L"counting", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                        100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&counted));
     return window;
 }
@@ -244,17 +244,16 @@ void callAfterASilentOneIsAnswered()
 std::vector<wintest::Case> cases()
 {
     std::vector<wintest::Case> all;
-    wintest::addRows<BoundRow>(
-        all, "bound",
-        {
-            {"answered at once", 0, 0, true, 0.0, 1.0},
-            {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
-            {"never answered", 0, kForever, false, 5.0, 5.2},
-            {"name lookup never answered", kForever, 0, false, 5.0, 5.2},
-            // The name lookup and the call share one bound.
-            {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
-        },
-        callIsBounded);
+    wintest::addRows<BoundRow>(all, "bound",
+                               {
+                                   {"answered at once", 0, 0, true, 0.0, 1.0},
+                                   {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
+                                   {"never answered", 0, kForever, false, 5.0, 5.2},
+                                   {"name lookup never answered", kForever, 0, false, 5.0, 5.2},
+                                   // The name lookup and the call share one bound.
+                                   {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
+                               },
+                               callIsBounded);
     all.push_back({"a waiting call lets the window paint, and takes no input", waitingWindowPaintsButTakesNoInput});
     all.push_back({"a call after a silent one is answered", callAfterASilentOneIsAnswered});
     return all;
