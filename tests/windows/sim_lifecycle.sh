@@ -31,6 +31,20 @@ help_text() { same_as_linux --help; }
 usage_error() { same_as_linux --read-only NOPE VAR00001=1; }
 bad_value() { same_as_linux VAR00001=int16:99999; }
 
+# Null, Empty and freezing are this build's alone: no Linux program to
+# compare with, only the first line it must complain with.
+refused_with() {
+  local first=$1 out code=0
+  shift
+  out=$(wine "$WINDOWS_BIN/quendra-sim.exe" "$@" 2>&1) || code=$?
+  [[ $code == 2 ]] || fail "exit code $code for $*, expected 2"
+  [[ ${out%%$'\n'*} == "$first" ]] || fail "it said: ${out%%$'\n'*}"
+}
+null_takes_nothing_after_its_colon() { refused_with 'quendra-sim: null: takes nothing after the colon: "x"' VAR00001=null:x; }
+freeze_needs_a_count() {
+  refused_with 'quendra-sim: --freeze-after-writes needs a count of 1 or more, got "0"' --freeze-after-writes 0
+}
+
 registered_while_serving() {
   sim_start "$work/sim.log" || fail "did not start: $(cat "$work/sim.log")"
   local clsid
@@ -60,5 +74,5 @@ taskkill_stops_cleanly() {
 
 cleanup() { sim_stop; }
 
-run_cases "sim lifecycle" help_text usage_error bad_value registered_while_serving ctrl_c_stops_cleanly \
-  taskkill_stops_cleanly
+run_cases "sim lifecycle" help_text usage_error bad_value null_takes_nothing_after_its_colon freeze_needs_a_count \
+  registered_while_serving ctrl_c_stops_cleanly taskkill_stops_cleanly
