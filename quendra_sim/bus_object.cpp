@@ -8,7 +8,7 @@
 #include "quendra_sim/wire_value.h"
 #include "runtime_link/contract.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 namespace contract = automation::dbus;
@@ -199,4 +199,4 @@ unique_message BusObject::reject(DBusMessage* call, const char* errorName, const
     return unique_message(dbus_message_new_error(call, errorName, text.c_str()));
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -6,7 +6,7 @@
 
 #include "automation/dbus/bus_owners.h"
 
-namespace sim {
+namespace quendra_sim {
 
 using automation::dbus::unique_message;
 
@@ -35,4 +35,4 @@ private:
     Runtime& runtime_;
 };
 
-}  // namespace sim
+}  // namespace quendra_sim

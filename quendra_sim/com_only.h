@@ -5,7 +5,7 @@
 
 #include "quendra_sim/usage_error.h"
 
-namespace sim {
+namespace quendra_sim {
 
 // What only the COM stand-in does: serve Null and Empty, which the D-Bus
 // contract has no form for, and freeze itself after a number of writes, at
@@ -23,4 +23,4 @@ inline void requireComStandIn(std::string_view what)
         throw UsageError(std::string(what) + " is for quendra-sim.exe only");
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

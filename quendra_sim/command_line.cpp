@@ -13,7 +13,7 @@
 #include "quendra_sim/utf8.h"
 #include "quendra_sim/value_syntax.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 class ArgReader {
@@ -242,4 +242,4 @@ and, by quendra-sim.exe only (VT_NULL, VT_EMPTY): null: empty:
 )";
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

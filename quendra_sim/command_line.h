@@ -5,7 +5,7 @@
 
 #include "quendra_sim/value.h"
 
-namespace sim {
+namespace quendra_sim {
 
 struct Variable {
     std::string path;
@@ -41,4 +41,4 @@ std::vector<Variable> demoVariables();
 // The --help text, several lines.
 std::string usageText();
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -4,7 +4,7 @@
 
 #include "quendra_sim/utf8.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 // Never cut inside a UTF-8 sequence: back up to the start of the character,
@@ -87,4 +87,4 @@ std::string shownText(std::string_view text)
     return '"' + escaped(text, true) + '"' + cutMark(text);
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

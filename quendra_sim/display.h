@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace quendra_sim {
 
 // Output lines show at most this many bytes of a path or a text.
 inline constexpr std::size_t kShownBytes = 200;
@@ -21,4 +21,4 @@ std::string shownName(std::string_view text);
 // '\' escaped too. The cut mark follows the closing quote.
 std::string shownText(std::string_view text);
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -25,7 +25,7 @@ std::vector<std::string> arguments(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(sim::withValidUtf8(argv[i]));
+        args.push_back(quendra_sim::withValidUtf8(argv[i]));
     return args;
 }
 
@@ -61,9 +61,9 @@ bool requestName(DBusConnection* bus, const std::string& name, int& exitCode)
     automation::dbus::BusError error;
     const int result = dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get());
     if (error.isSet())
-        exitCode = sim::complain("cannot request the bus name " + name + ": " + error.message());
+        exitCode = quendra_sim::complain("cannot request the bus name " + name + ": " + error.message());
     else if (result != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
-        exitCode = sim::complain("the bus name " + name + " is already owned by another process");
+        exitCode = quendra_sim::complain("the bus name " + name + " is already owned by another process");
     return !error.isSet() && result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
 }
 
@@ -92,24 +92,24 @@ bool serveUntilStopped(DBusConnection* bus, int stopFd)
     }
 }
 
-int serve(sim::Options options)
+int serve(quendra_sim::Options options)
 {
-    const sim::StopSignals stopSignals;
+    const quendra_sim::StopSignals stopSignals;
     automation::dbus::BusError error;
     const Connection bus(error);
     if (!bus.get())
-        return sim::complain(std::string("no session bus: ") + error.message());
+        return quendra_sim::complain(std::string("no session bus: ") + error.message());
     const std::string name = automation::dbus::busNameForClassId(options.classId);
-    sim::Runtime runtime(std::move(options), sim::printLine);
-    sim::BusObject object(runtime);
+    quendra_sim::Runtime runtime(std::move(options), quendra_sim::printLine);
+    quendra_sim::BusObject object(runtime);
     if (!object.registerOn(bus.get()))
-        return sim::complain("cannot register the objects on the bus");
+        return quendra_sim::complain("cannot register the objects on the bus");
     int exitCode = 0;
     if (!requestName(bus.get(), name, exitCode))
         return exitCode;
     runtime.reportReady(name);
     if (!serveUntilStopped(bus.get(), stopSignals.fd()))
-        return sim::complain("the session bus connection was lost");
+        return quendra_sim::complain("the session bus connection was lost");
     automation::dbus::BusError released;
     dbus_bus_release_name(bus.get(), name.c_str(), released.get());
     dbus_connection_flush(bus.get());
@@ -121,7 +121,7 @@ int serve(sim::Options options)
 int main(int argc, char** argv)
 {
     int exitCode = 0;
-    std::optional<sim::Options> options = sim::optionsOrExit(arguments(argc, argv), exitCode);
+    std::optional<quendra_sim::Options> options = quendra_sim::optionsOrExit(arguments(argc, argv), exitCode);
     if (!options)
         return exitCode;
     return serve(std::move(*options));

@@ -2,7 +2,7 @@
 
 #include "quendra_sim/display.h"
 
-namespace sim::lines {
+namespace quendra_sim::lines {
 namespace {
 
 std::string join(std::string_view a, std::string_view b)
@@ -48,4 +48,4 @@ std::string changed(std::string_view path, const Value& before, const Value& aft
     return "changed " + join(shownName(path), describe(before)) + " -> " + describe(after);
 }
 
-}  // namespace sim::lines
+}  // namespace quendra_sim::lines

@@ -7,7 +7,7 @@
 #include "quendra_sim/value.h"
 
 // The lines the stand-in prints, one per event. Tests parse them exactly.
-namespace sim::lines {
+namespace quendra_sim::lines {
 
 // "ready <classId> <busName>"
 std::string ready(std::string_view classId, std::string_view busName);
@@ -24,4 +24,4 @@ std::string rejected(std::string_view member, std::string_view errorName);
 // "changed <path> <old value> -> <new value>"
 std::string changed(std::string_view path, const Value& before, const Value& after);
 
-}  // namespace sim::lines
+}  // namespace quendra_sim::lines

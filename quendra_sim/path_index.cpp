@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace sim {
+namespace quendra_sim {
 
 PathIndex::PathIndex(std::size_t count)
 {
@@ -21,4 +21,4 @@ std::size_t& PathIndex::slot(std::string_view path, const std::vector<Variable>&
     return slots_[at];
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

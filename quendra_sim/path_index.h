@@ -6,7 +6,7 @@
 
 #include "quendra_sim/command_line.h"
 
-namespace sim {
+namespace quendra_sim {
 
 // Finds variables by path in a vector that the caller owns: a flat table of
 // indices into it (open addressing, at most half full), so that a million
@@ -28,4 +28,4 @@ private:
     std::size_t mask_ = 0;
 };
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -5,7 +5,7 @@
 
 #include "quendra_sim/usage_error.h"
 
-namespace sim {
+namespace quendra_sim {
 
 void printLine(const std::string& line)
 {
@@ -35,4 +35,4 @@ std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, 
     return std::nullopt;
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

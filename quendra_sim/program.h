@@ -6,7 +6,7 @@
 
 #include "quendra_sim/command_line.h"
 
-namespace sim {
+namespace quendra_sim {
 
 inline constexpr int kServeExit = 1;  // no bus, or the class id is already served
 inline constexpr int kUsageExit = 2;
@@ -21,4 +21,4 @@ int complain(const std::string& text);
 // --help (exit code 0) or a usage error (kUsageExit), with the exit code set.
 std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, int& exitCode);
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -5,7 +5,7 @@
 #include "quendra_sim/output_lines.h"
 #include "runtime_link/contract.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 using runtime_link::kGetVariableValue;
@@ -97,4 +97,4 @@ void Runtime::fail(std::string_view member, std::string_view path, std::string_v
     throw Fault{std::string(errorName), std::move(message)};
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

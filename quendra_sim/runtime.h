@@ -11,7 +11,7 @@
 #include "quendra_sim/path_index.h"
 #include "quendra_sim/value.h"
 
-namespace sim {
+namespace quendra_sim {
 
 // A call the runtime answers with an error instead of a value.
 struct Fault {
@@ -67,4 +67,4 @@ private:
     LineSink sink_;
 };
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
@@ -40,4 +40,4 @@ StopSignals::StopSignals()
 
 int StopSignals::fd() const { return pipeEnds[0]; }
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace sim {
+namespace quendra_sim {
 
 // Turns SIGINT and SIGTERM into a byte on a pipe that the serving loop
 // watches (the handler only writes that byte). Also ignores SIGPIPE, so that
@@ -17,4 +17,4 @@ public:
     int fd() const;
 };
 
-}  // namespace sim
+}  // namespace quendra_sim

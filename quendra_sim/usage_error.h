@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace sim {
+namespace quendra_sim {
 
 // A command line that the stand-in cannot run with; what() is one line.
 class UsageError : public std::runtime_error {
@@ -10,4 +10,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace sim
+}  // namespace quendra_sim

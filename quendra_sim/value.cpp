@@ -6,7 +6,7 @@
 
 #include "quendra_sim/display.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 std::string shownDouble(double value)
@@ -65,4 +65,4 @@ std::string describe(const Value& value)
     return std::string(kindName(value)) + ' ' + shownContent(value);
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-namespace sim {
+namespace quendra_sim {
 
 using TextList = std::vector<std::string>;
 
@@ -34,4 +34,4 @@ const char* kindName(const Value& value);
 // "Text \"abc\"", "Array [\"x\"]", "Null".
 std::string describe(const Value& value);
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -12,7 +12,7 @@
 #include "quendra_sim/display.h"
 #include "quendra_sim/usage_error.h"
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -185,4 +185,4 @@ Value parseValue(std::string_view text)
     return byForm(text);
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

@@ -4,7 +4,7 @@
 
 #include "quendra_sim/value.h"
 
-namespace sim {
+namespace quendra_sim {
 
 // A value as written on the command line. Without a prefix its form decides:
 //   an integer ("12", "-5", "+7")   Int16 if it fits, else Int32, else Int64;
@@ -22,4 +22,4 @@ namespace sim {
 // does not parse or does not fit raises UsageError.
 Value parseValue(std::string_view text);
 
-}  // namespace sim
+}  // namespace quendra_sim

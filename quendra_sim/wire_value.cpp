@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-namespace sim {
+namespace quendra_sim {
 namespace {
 
 template <typename T>
@@ -75,4 +75,4 @@ bool appendVariant(DBusMessageIter& into, const Value& value)
     return dbus_message_iter_close_container(&into, &variant) && ok;
 }
 
-}  // namespace sim
+}  // namespace quendra_sim

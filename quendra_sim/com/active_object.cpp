@@ -8,7 +8,7 @@
 #include "automation/com/com_error.h"
 #include "automation/com/com_ptr.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 ActiveObject::ActiveObject(IUnknown* object, const CLSID& clsid)
 {
@@ -37,4 +37,4 @@ bool hasRunningObject(const wchar_t* progId)
     return SUCCEEDED(GetActiveObject(clsid, nullptr, running.put()));
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // The object's entry in the running object table under a CLSID, held
 // strongly, from construction until revoke() or the end of its life.
@@ -24,4 +24,4 @@ private:
 // Whether some process serves this class identifier right now.
 bool hasRunningObject(const wchar_t* progId);
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -9,7 +9,7 @@
 #include "platform/win32/text.h"
 #include "quendra_sim/runtime.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 std::string utf8(const wchar_t* text) { return platform::win32::toUtf8(text ? text : L""); }
@@ -148,4 +148,4 @@ const Member* DispatchObject::memberOf(DISPID id) const
     return nullptr;
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -7,11 +7,11 @@
 #include <span>
 #include <string_view>
 
-namespace sim {
+namespace quendra_sim {
 class Runtime;
 }
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 struct Member {
     const wchar_t* name;
@@ -76,4 +76,4 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

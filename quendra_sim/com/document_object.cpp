@@ -4,7 +4,7 @@
 #include "quendra_sim/runtime.h"
 #include "runtime_link/contract.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 constexpr DISPID kGetRealTimeDB = 1;
@@ -36,4 +36,4 @@ Outcome DocumentObject::invoke(DISPID, const Arguments& arguments, VARIANT& resu
     return {};
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -3,7 +3,7 @@
 #include "automation/com/com_ptr.h"
 #include "quendra_sim/com/dispatch_object.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // The document that the runtime registers as its active object. Its one
 // member, GetRealTimeDB, answers the real-time database object.
@@ -23,4 +23,4 @@ private:
     automation::com::com_ptr<IDispatch> realTimeDb_;
 };
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -27,7 +27,7 @@
 
 namespace {
 
-using sim::complain;
+using quendra_sim::complain;
 
 // The lines are the same bytes as on every other system: UTF-8, "\n" ends.
 void useBinaryOutput()
@@ -56,7 +56,7 @@ class WriteCounter {
 public:
     void operator()(const std::string& line)
     {
-        sim::printLine(line);
+        quendra_sim::printLine(line);
         if (line.starts_with("call SetVariableValue "))
             ++answered_;
     }
@@ -68,33 +68,33 @@ private:
 
 // Serves until asked to stop; with --freeze-after-writes, once that many
 // writes are answered, answers nothing more.
-void pumpMessages(const sim::Options& options, const WriteCounter& writes, const sim::com::StopRequests& stop)
+void pumpMessages(const quendra_sim::Options& options, const WriteCounter& writes, const quendra_sim::com::StopRequests& stop)
 {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
         if (options.freezeAfterWrites > 0 && writes.answered() >= options.freezeAfterWrites) {
-            sim::printLine("frozen after " + std::to_string(writes.answered()) + " writes");
+            quendra_sim::printLine("frozen after " + std::to_string(writes.answered()) + " writes");
             stop.waitIgnoringCalls();
             return;
         }
     }
 }
 
-int serve(const sim::Options& options)
+int serve(const quendra_sim::Options& options)
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Server);
-    if (sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
+    if (quendra_sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
-    const sim::com::ProgIdRegistration registration(options.classId);
+    const quendra_sim::com::ProgIdRegistration registration(options.classId);
     WriteCounter writes;
-    sim::Runtime runtime(options, std::ref(writes));
+    quendra_sim::Runtime runtime(options, std::ref(writes));
     const auto document =
-        automation::com::com_ptr<sim::com::DocumentObject>::attach(new sim::com::DocumentObject(runtime));
-    const sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
-    sim::com::ActiveObject active(document.get(), registration.clsid());
-    runtime.reportReady(sim::com::guidText(registration.clsid()));
+        automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(new quendra_sim::com::DocumentObject(runtime));
+    const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
+    quendra_sim::com::ActiveObject active(document.get(), registration.clsid());
+    runtime.reportReady(quendra_sim::com::guidText(registration.clsid()));
     pumpMessages(options, writes, stopRequests);
     active.revoke();
     document->disconnect();
@@ -107,7 +107,7 @@ int main()
 {
     useBinaryOutput();
     int exitCode = 0;
-    const std::optional<sim::Options> options = sim::optionsOrExit(arguments(), exitCode);
+    const std::optional<quendra_sim::Options> options = quendra_sim::optionsOrExit(arguments(), exitCode);
     if (!options)
         return exitCode;
     try {

@@ -10,7 +10,7 @@
 
 #include "platform/win32/unique_any.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 using Sha1 = std::array<unsigned char, 20>;
@@ -68,4 +68,4 @@ std::string guidText(const GUID& guid)
     return buffer;
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // The name-based (version 5, SHA-1) UUID of a class identifier's UTF-8
 // text in the stand-in's own namespace, aa75c568-d124-4812-a8d1-6ea72513c155:
@@ -17,4 +17,4 @@ GUID classIdUuid(std::string_view classId);
 // "{12345678-9ABC-DEF0-1234-56789ABCDEF0}".
 std::string guidText(const GUID& guid);
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

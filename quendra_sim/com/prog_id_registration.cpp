@@ -9,7 +9,7 @@
 #include "platform/win32/unique_any.h"
 #include "quendra_sim/com/name_uuid.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 using platform::win32::unique_hkey;
@@ -51,4 +51,4 @@ ProgIdRegistration::~ProgIdRegistration()
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_.c_str());
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

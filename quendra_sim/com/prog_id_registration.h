@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // Makes a class identifier findable with CLSIDFromProgID while it lives:
 // <ProgID>\CLSID under HKCU\Software\Classes, and under HKLM\Software\Classes
@@ -31,4 +31,4 @@ private:
     bool wroteMachine_ = false;
 };
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

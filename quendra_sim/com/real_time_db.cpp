@@ -9,7 +9,7 @@
 #include "quendra_sim/runtime.h"
 #include "runtime_link/contract.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 using automation::com::unique_bstr;
@@ -100,4 +100,4 @@ Outcome RealTimeDb::set(const Arguments& arguments, VARIANT& result)
     return {};
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -2,7 +2,7 @@
 
 #include "quendra_sim/com/dispatch_object.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // The real-time database: GetVariableValue(path) answers the variable's
 // VARIANT; SetVariableValue(path, value) takes any value that converts to
@@ -21,4 +21,4 @@ private:
     Outcome set(const Arguments& arguments, VARIANT& result);
 };
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

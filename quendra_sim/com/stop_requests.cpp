@@ -6,7 +6,7 @@
 
 #include "platform/win32/text.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuendraSimStopWindow";
@@ -96,4 +96,4 @@ void StopRequests::waitIgnoringCalls() const
     }
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // Ends the message loop (posts WM_QUIT) when the stand-in is asked to stop:
 // Ctrl+C or Ctrl+Break, the console closing, logoff or shutdown, or
@@ -22,4 +22,4 @@ public:
     void waitIgnoringCalls() const;
 };
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

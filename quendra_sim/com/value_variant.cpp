@@ -6,7 +6,7 @@
 #include "automation/com/unique_bstr.h"
 #include "platform/win32/text.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 namespace {
 
 using automation::com::unique_variant;
@@ -78,4 +78,4 @@ unique_variant toVariant(const Value& value)
     return out;
 }
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

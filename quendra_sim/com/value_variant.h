@@ -6,10 +6,10 @@
 #include "automation/com/unique_variant.h"
 #include "quendra_sim/value.h"
 
-namespace sim::com {
+namespace quendra_sim::com {
 
 // A variable's value as a VARIANT: VT_BOOL, VT_I2, VT_I4, VT_I8, VT_R8,
 // VT_BSTR, VT_UI1, VT_UI2, VT_UI4, VT_UI8, and VT_ARRAY|VT_BSTR for a list.
 automation::com::unique_variant toVariant(const Value& value);
 
-}  // namespace sim::com
+}  // namespace quendra_sim::com

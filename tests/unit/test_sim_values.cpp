@@ -14,20 +14,20 @@ namespace {
 QString parsed(const QString& text)
 {
     try {
-        return QString::fromStdString(sim::describe(sim::parseValue(text.toStdString())));
-    } catch (const sim::UsageError&) {
+        return QString::fromStdString(quendra_sim::describe(quendra_sim::parseValue(text.toStdString())));
+    } catch (const quendra_sim::UsageError&) {
         return QStringLiteral("usage error");
     }
 }
 
-QString summary(const sim::Options& options)
+QString summary(const quendra_sim::Options& options)
 {
     QStringList parts{QString::fromStdString(options.classId)};
     for (const auto& variable : options.variables)
-        parts << QString::fromStdString(variable.path + "=" + sim::describe(variable.value));
+        parts << QString::fromStdString(variable.path + "=" + quendra_sim::describe(variable.value));
     for (const auto& path : options.readOnly)
         parts << QString::fromStdString("ro " + path);
-    parts << QString::fromStdString("answer " + sim::describe(options.setAnswer));
+    parts << QString::fromStdString("answer " + quendra_sim::describe(options.setAnswer));
     if (options.help)
         parts << QStringLiteral("help");
     return parts.join(QStringLiteral(" | "));
@@ -40,8 +40,8 @@ QString parsedCommandLine(const QStringList& args, bool withReason = false)
     for (const auto& arg : args)
         list.push_back(arg.toStdString());
     try {
-        return summary(sim::parseCommandLine(list));
-    } catch (const sim::UsageError& error) {
+        return summary(quendra_sim::parseCommandLine(list));
+    } catch (const quendra_sim::UsageError& error) {
         return withReason ? "usage error: " + QString::fromUtf8(error.what())
                           : QStringLiteral("usage error");
     }
@@ -195,7 +195,7 @@ void TestSimValues::shownInOutput()
     QFETCH(bool, quoted);
     QFETCH(QByteArray, expected);
     const std::string input = text.toStdString();
-    QCOMPARE(QByteArray::fromStdString(quoted ? sim::shownText(input) : sim::shownName(input)),
+    QCOMPARE(QByteArray::fromStdString(quoted ? quendra_sim::shownText(input) : quendra_sim::shownName(input)),
              expected);
 }
 
@@ -318,7 +318,7 @@ void TestSimValues::variablesFile()
 void TestSimValues::runtimeFindsEveryPath()
 {
     constexpr int kCount = 20000;
-    sim::Options options;
+    quendra_sim::Options options;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < kCount; ++i)
             options.variables.push_back(
@@ -326,14 +326,14 @@ void TestSimValues::runtimeFindsEveryPath()
     }
     options.variables.push_back({"Prj\\V", std::string("short")});
     QStringList lines;
-    sim::Runtime runtime(options, [&](const std::string& line) { lines << QString::fromStdString(line); });
+    quendra_sim::Runtime runtime(options, [&](const std::string& line) { lines << QString::fromStdString(line); });
     for (int i = 0; i < kCount; ++i) {
-        const sim::Value value = runtime.getVariableValue("Prj\\V" + std::to_string(i));
+        const quendra_sim::Value value = runtime.getVariableValue("Prj\\V" + std::to_string(i));
         QCOMPARE(std::get<std::int32_t>(value), i);
     }
     QCOMPARE(std::get<std::string>(runtime.getVariableValue("Prj\\V")), std::string("short"));
     for (const char* absent : {"", "Prj\\V20000", "Prj\\V01", "prj\\V1", "Prj\\V1 "})
-        QVERIFY_THROWS_EXCEPTION(sim::Fault, runtime.getVariableValue(absent));
+        QVERIFY_THROWS_EXCEPTION(quendra_sim::Fault, runtime.getVariableValue(absent));
     runtime.setVariableValue("Prj\\V7", 70);
     QCOMPARE(std::get<std::int16_t>(runtime.getVariableValue("Prj\\V7")), std::int16_t{70});
     QCOMPARE(std::get<std::int32_t>(runtime.getVariableValue("Prj\\V8")), 8);

@@ -229,15 +229,15 @@ void deferredExceptionIsFilledIn()
 // The stand-in's own objects, called in this process: the arguments arrive
 // in order, the by-reference one as VT_I2|VT_BYREF, and faults as EXCEPINFO.
 struct InProcess {
-    sim::Options options = [] {
-        sim::Options o;
+    quendra_sim::Options options = [] {
+        quendra_sim::Options o;
         o.variables = {{"A", std::int16_t{1}}, {"B", std::int16_t{2}}};
         return o;
     }();
     std::vector<std::string> lines;
-    sim::Runtime runtime{options, [this](const std::string& line) { lines.push_back(line); }};
+    quendra_sim::Runtime runtime{options, [this](const std::string& line) { lines.push_back(line); }};
     automation::ObjectRef document = std::make_shared<automation::com::ComObject>(
-        automation::com::com_ptr<IDispatch>::attach(new sim::com::DocumentObject(runtime)));
+        automation::com::com_ptr<IDispatch>::attach(new quendra_sim::com::DocumentObject(runtime)));
 
     automation::ObjectRef database()
     {
@@ -279,7 +279,7 @@ struct ClsidRow {
 
 void classIdsHaveStableClsids(const ClsidRow& row)
 {
-    checkEqual(sim::com::guidText(sim::com::classIdUuid(row.name)), row.clsid, "CLSID");
+    checkEqual(quendra_sim::com::guidText(quendra_sim::com::classIdUuid(row.name)), row.clsid, "CLSID");
 }
 
 struct TextRow {
