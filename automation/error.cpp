@@ -26,8 +26,10 @@ Error automationError(const std::string& detail)
 
 Error noAnswer(std::string_view member)
 {
-    return automationError("the runtime did not answer '" + std::string(member) + "' within " +
-                           std::to_string(kCallTimeoutMs / 1000) + " seconds");
+    return {kAutomationError,
+            "Automation error: the runtime did not answer '" + std::string(member) + "' within " +
+                std::to_string(kCallTimeoutMs / 1000) + " seconds",
+            Error::TimedOut{}};
 }
 
 Error serverUnavailable()

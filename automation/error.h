@@ -17,10 +17,20 @@ public:
 
     int number() const noexcept { return number_; }
     const std::string& description() const noexcept { return description_; }
+    // The panel gave up waiting for the runtime's answer: the call may still
+    // have been carried out, which a report must not deny.
+    bool timedOut() const noexcept { return timedOut_; }
+
+    struct TimedOut {};
+    Error(int number, std::string description, TimedOut) : Error(number, std::move(description))
+    {
+        timedOut_ = true;
+    }
 
 private:
     int number_;
     std::string description_;
+    bool timedOut_ = false;
 };
 
 namespace errors {
@@ -48,7 +58,7 @@ Error objectRequired();
 Error notSupported();
 Error automationError(const std::string& detail);
 // 440: "Automation error: the runtime did not answer 'GetRealTimeDB' within
-// 5 seconds".
+// 5 seconds". The error says it timed out.
 Error noAnswer(std::string_view member);
 Error serverUnavailable();
 
