@@ -22,6 +22,9 @@ struct MemoryRuntime {
                                                       {"ChildPrj\\VAR00002", std::string("abc")}};
     std::vector<std::string> writes;
     int liveDocuments = 0;
+    // Calls that fail, by member and path ("SetVariableValue VAR00002"),
+    // with the error the runtime raises for them.
+    std::map<std::string, automation::Error> failures;
 };
 
 class MemoryDatabase : public automation::Object {
@@ -30,6 +33,9 @@ public:
     automation::Variant call(std::string_view member, const std::vector<automation::Argument>& arguments) override
     {
         const std::string path = std::get<std::string>(arguments.at(0).value);
+        if (const auto failure = runtime_.failures.find(std::string(member) + " " + path);
+            failure != runtime_.failures.end())
+            throw failure->second;
         if (member == runtime_link::kGetVariableValue)
             return runtime_.values.at(path);
         runtime_.values[path] = arguments.at(1).value;
