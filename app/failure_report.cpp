@@ -1,8 +1,9 @@
 #include "app/failure_report.h"
 
-#include <cstdio>
 #include <new>
 
+#include "app/failure_text.h"
+#include "app/standard_error.h"
 #include "automation/error.h"
 
 namespace app {
@@ -12,11 +13,6 @@ constexpr int kOutOfMemory = 7;
 constexpr int kInternalError = 51;
 
 }  // namespace
-
-std::string FailureReport::text() const
-{
-    return "Run-time error '" + std::to_string(number) + "':\n\n" + description;
-}
 
 FailureReport reportOf(std::exception_ptr error)
 {
@@ -36,10 +32,9 @@ FailureReport reportOf(std::exception_ptr error)
 ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept
 {
     try {
-        const std::string text = reportOf(error).text();
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
-        showError(text);
+        const FailureTexts texts = failureTexts(error);
+        writeToStandardError(texts.standardError + "\n");
+        showError(texts.box);
     } catch (...) {
         // Neither the log nor the box can stop the end.
     }

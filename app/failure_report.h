@@ -11,12 +11,10 @@ namespace app {
 using runtime_link::ExitCode;
 
 // What the operator is told of an error that ended the program.
+// Its words are failure_text's.
 struct FailureReport {
     int number;
     std::string description;
-
-    // "Run-time error '13':" over "Type mismatch", as the platform words it.
-    std::string text() const;
 };
 
 // The report for an error (an exception caught by a catch block).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "exchange/variable_binding.h"
@@ -59,6 +60,26 @@ constexpr const ControlSpec& firstFocus()
     return *std::ranges::find(kControls, 1, &ControlSpec::focusOrder);
 }
 static_assert(std::ranges::count(kControls, 1, &ControlSpec::focusOrder) == 1, "one control takes the focus first");
+
+// A box is named by the label created just before it: screen readers name an
+// edit box after the control that precedes it, and reports name a row so.
+constexpr std::string_view labelCaptionOf(std::string_view textBox)
+{
+    for (std::size_t index = 1; index < kControls.size(); ++index)
+        if (kControls[index].name == textBox && kControls[index - 1].kind == ControlKind::Label)
+            return kControls[index - 1].caption;
+    return textBox;
+}
+
+constexpr bool everyBoxFollowsItsLabel()
+{
+    for (std::size_t index = 0; index < kControls.size(); ++index)
+        if (kControls[index].kind == ControlKind::TextBox &&
+            (index == 0 || kControls[index - 1].kind != ControlKind::Label))
+            return false;
+    return true;
+}
+static_assert(everyBoxFollowsItsLabel());
 
 inline constexpr int kTwipsPerInch = 1440;
 
