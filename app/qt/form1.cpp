@@ -1,8 +1,12 @@
 #include "app/qt/form1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <limits>
 
 #include "app/failure_report.h"
 #include "app/form_layout.h"
@@ -20,6 +24,64 @@ constexpr int kLogicalDpi = 96;
 // desktop's usual 9 or 10 points "VAR00001 (Child)" no longer fits its label.
 constexpr qreal kFontPoints = 8;
 
+// A box holds text of any length: a cut text would be converted and written
+// as if it were what the operator or the runtime gave. Alt with a key is the
+// platform's accelerator; the window defines none, so it types nothing.
+class TextBox : public QLineEdit {
+public:
+    explicit TextBox(QWidget* parent) : QLineEdit(parent) { setMaxLength(std::numeric_limits<int>::max()); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers held = event->modifiers();
+        if (held.testFlag(Qt::AltModifier) && !held.testFlag(Qt::ControlModifier) && !event->text().isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// Return and keypad Enter press the focused button, as Space does: the
+// platform's convention for a push button that has the focus. It is never a
+// default button, so neither key presses it from a box.
+class CommandButton : public QPushButton {
+public:
+    CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+    {
+        setAutoDefault(false);
+        setDefault(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// A top-level window without a class of its own is a "filler" to screen
+// readers; the form is the application's window.
+QAccessibleInterface* accessibleForm(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(Form1::staticMetaObject.className()) && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+// Typing replaces the whole text, and a long value still shows its beginning.
+void selectWholeText(QLineEdit* edit)
+{
+    const auto length = static_cast<int>(edit->text().size());
+    edit->setSelection(length, -length);
+}
+
 QRect geometryOf(const ControlSpec& entry)
 {
     const PixelRect place = pixelRect(entry, kLogicalDpi);
@@ -34,13 +96,8 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     }
-    case ControlKind::TextBox: return new QLineEdit(parent);
-    case ControlKind::Button: {
-        auto* button = new QPushButton(toQString(entry.caption), parent);
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        return button;
-    }
+    case ControlKind::TextBox: return new TextBox(parent);
+    case ControlKind::Button: return new CommandButton(toQString(entry.caption), parent);
     }
     return nullptr;
 }
@@ -50,8 +107,11 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
     : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
 {
+    static const bool accessibleFormInstalled = (QAccessible::installFactory(&accessibleForm), true);
+    (void)accessibleFormInstalled;
     setObjectName(toQString(kFormName));
     setWindowTitle(toQString(kApplicationTitle));
+    setAccessibleName(toQString(kApplicationTitle));
     QFont controlFont = font();
     controlFont.setPointSizeF(kFontPoints);
     setFont(controlFont);
@@ -113,6 +173,15 @@ void Form1::Command1_Click()
                        errorBox());
 }
 
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shown_, true))
+        return;
+    if (auto* first = findChild<QLineEdit*>(toQString(firstFocus().name)))
+        selectWholeText(first);
+}
+
 void Form1::closeEvent(QCloseEvent* event)
 {
     Unload();
@@ -123,10 +192,16 @@ void Form1::Unload() { link_.Release(); }
 
 ErrorBox Form1::errorBox()
 {
-    return [this](const std::string& text) { dialogs_.error(toQString(kApplicationTitle), toQString(text)); };
+    return [this](const std::string& text) { dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text)); };
 }
 
-void Form1::showInformation(std::string_view text) { dialogs_.information(toQString(kApplicationTitle), toQString(text)); }
+// Once the window is on screen a message sits over it; before, it has no owner.
+QWidget* Form1::dialogOwner() { return isVisible() ? this : nullptr; }
+
+void Form1::showInformation(std::string_view text)
+{
+    dialogs_.information(dialogOwner(), toQString(kApplicationTitle), toQString(text));
+}
 
 void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 

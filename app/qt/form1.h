@@ -29,6 +29,7 @@ signals:
     void ended(int exitCode);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -37,6 +38,7 @@ private:
     void Command1_Click();
     void Unload();
     ErrorBox errorBox();
+    QWidget* dialogOwner();
 
     void showInformation(std::string_view text) override;
     [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
@@ -46,6 +48,7 @@ private:
     automation::NumberFormat format_;
     runtime_link::RuntimeLink link_;
     std::map<std::string, LineEditField, std::less<>> fields_;
+    bool shown_ = false;
 };
 
 }  // namespace app

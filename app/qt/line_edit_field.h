@@ -15,6 +15,8 @@ public:
     void setText(std::string_view text) override
     {
         edit_->setText(platform::toQString(text));
+        // A value longer than its box shows its beginning, where its sign is.
+        edit_->setCursorPosition(0);
     }
 
 private:

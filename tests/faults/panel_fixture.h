@@ -20,8 +20,8 @@ namespace testsupport {
 
 class ScriptedDialogs : public app::Dialogs {
 public:
-    void information(const QString&, const QString& text) override { shown << "information: " + text; }
-    void error(const QString&, const QString& text) override { shown << "error: " + text; }
+    void information(QWidget*, const QString&, const QString& text) override { shown << "information: " + text; }
+    void error(QWidget*, const QString&, const QString& text) override { shown << "error: " + text; }
     QStringList shown;
 };
 
@@ -119,8 +119,13 @@ private:
     QProcess daemon_;
 };
 
+// The first write's call got no answer: it may have been carried out.
 inline const QString kNoAnswer = QStringLiteral(
-    "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds");
+    "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds\n\n"
+    "Set Values stopped while writing VAR00001.\n"
+    "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new value).\n"
+    "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+    "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.");
 inline const QString kAbsence = QStringLiteral("information: Unable to find Quendra! Check if it's running.");
 
 }  // namespace testsupport

@@ -38,7 +38,9 @@ void resetPeak()
 }
 
 const QString kGone =
-    QStringLiteral("error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable");
+    QStringLiteral("error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+                   "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
+                   "Quendra is no longer running. Start it, then start Kesmira again.");
 
 }  // namespace
 

@@ -1,32 +1,32 @@
 // The window in-process, on the offscreen platform, against an in-memory
 // runtime, with its message boxes answered by the test.
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QtTest>
 #include <map>
+
+#include <functional>
 
 #include "app/qt/form1.h"
 #include "automation/error.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/qt_dialogs.h"
+#include "tests/support/standard_error_capture.h"
 
 using automation::Argument;
 using automation::Variant;
 
 namespace {
 
-struct RecordedDialog {
-    QString kind;
-    QString caption;
-    QString text;
-};
-
-class ScriptedDialogs : public app::Dialogs {
-public:
-    void information(const QString& caption, const QString& text) override { shown.push_back({"information", caption, text}); }
-    void error(const QString& caption, const QString& text) override { shown.push_back({"error", caption, text}); }
-    std::vector<RecordedDialog> shown;
-};
+using testsupport::RecordedDialog;
+using testsupport::ScriptedDialogs;
+using testsupport::StandardErrorCapture;
 
 using Runtime = testsupport::MemoryRuntime;
 using Lookup = testsupport::MemoryLookup;
@@ -44,11 +44,115 @@ struct Fixture {
         return -1;
     }
     template <typename T> T* child(const char* name) { return form.findChild<T*>(name); }
+    bool show()
+    {
+        form.show();
+        return QTest::qWaitForWindowActive(&form);
+    }
+    QStringList texts()
+    {
+        QStringList all;
+        for (const char* name : {"Text1", "Text2", "Text3", "Text4"})
+            all << child<QLineEdit>(name)->text();
+        return all;
+    }
 
     Lookup lookup;
     ScriptedDialogs dialogs;
     app::Form1 form;
 };
+
+// Leftmost and rightmost columns of a rendering that differ from its top-left
+// pixel, which lies above the caption; -1 when nothing is drawn.
+std::pair<int, int> inkedColumns(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// One failure the window reports, and the report it must give.
+struct ReportCase {
+    const char* name;
+    std::function<void(testsupport::MemoryRuntime&)> arrange;
+    const char* box;  // for "Set Values": a box given this text first
+    const char* text;
+    bool setValues;
+    const char* expected;
+};
+
+const std::vector<ReportCase>& reportCases()
+{
+    using namespace automation::errors;
+    static const std::vector<ReportCase> cases = {
+        {"start-up: a value that does not fit",
+         [](Runtime& r) { r.values["VAR00002"] = std::int32_t(40000); }, nullptr, nullptr, false,
+         "Run-time error '6':\n\nOverflow\n\n"
+         "Start-up stopped while converting the value of VAR00002.\nNothing was written."},
+        {"start-up: the runtime gone while reading",
+         [](Runtime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
+         nullptr, false,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
+         "Quendra is no longer running. Start it, then start Kesmira again."},
+        {"start-up: no answer in time",
+         [](Runtime& r) { r.failures.emplace("GetVariableValue VAR00001", callTimeout("GetVariableValue", 5)); },
+         nullptr, nullptr, false,
+         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetVariableValue' within 5 "
+         "seconds\n\nStart-up stopped while reading VAR00001.\nNothing was written.\n\n"
+         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+        {"Set Values: a text that is no number", nullptr, "Text3", "x", true,
+         "Run-time error '13':\n\nType mismatch\n\n"
+         "Set Values stopped while converting the text of VAR00001 (Child).\nNothing was written."},
+        {"Set Values: a number that does not fit", nullptr, "Text2", "40000", true,
+         "Run-time error '6':\n\nOverflow\n\n"
+         "Set Values stopped while converting the text of VAR00002.\nNothing was written."},
+        {"Set Values: the first write refused",
+         [](Runtime& r) {
+             r.failures.emplace("SetVariableValue VAR00001",
+                                automationError("Quendra.Error.ReadOnly: VAR00001 is read-only"));
+         },
+         nullptr, nullptr, true,
+         "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00001 is read-only\n\n"
+         "Set Values stopped while writing VAR00001.\nNothing was written."},
+        {"Set Values: the runtime gone at the third write",
+         [](Runtime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
+         nullptr, true,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
+         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+         "Quendra is no longer running. Start it, then start Kesmira again."},
+        {"Set Values: no answer to the second write",
+         [](Runtime& r) { r.failures.emplace("SetVariableValue VAR00002", callTimeout("SetVariableValue", 5)); },
+         nullptr, nullptr, true,
+         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
+         "seconds\n\nSet Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
+         "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
+         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+        {"Set Values: no answer to the last write",
+         [](Runtime& r) {
+             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", callTimeout("SetVariableValue", 5));
+         },
+         nullptr, nullptr, true,
+         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
+         "seconds\n\nSet Values stopped while writing ChildPrj\\VAR00002.\n"
+         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
+         "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
+         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+    };
+    return cases;
+}
 
 }  // namespace
 
@@ -66,6 +170,17 @@ private slots:
     void clickWritesAndErrorEnds();
     void enterAndEscapeDoNotPressTheButton();
     void closeReleasesTheReferenceOnce();
+    void typingAtStartUpReplacesTheFirstValue();
+    void keys_data();
+    void keys();
+    void noShortcutIsDefined();
+    void longValuesShowTheirBeginning();
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
+    void windowIsAnAccessibleFrame();
+    void reports_data();
+    void reports();
+    void reportBoxIsModalOverTheWindow();
 };
 
 void TestForm1::controlsFollowTheTable_data()
@@ -165,7 +280,7 @@ void TestForm1::loadErrorIsReportedAndEnds()
     QCOMPARE(fixture.dialogs.shown.size(), 1u);
     QCOMPARE(fixture.dialogs.shown[0].kind, "error");
     QCOMPARE(fixture.dialogs.shown[0].caption, "Kesmira");
-    QCOMPARE(fixture.dialogs.shown[0].text, "Run-time error '6':\n\nOverflow");
+    QVERIFY(fixture.dialogs.shown[0].text.startsWith("Run-time error '6':\n\nOverflow\n\n"));
     QCOMPARE(fixture.child<QLineEdit>("Text1")->text(), QString());
 }
 
@@ -190,7 +305,7 @@ void TestForm1::clickWritesAndErrorEnds()
     QCOMPARE(runtime.writes.size(), 4u);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), 2);
-    QCOMPARE(fixture.dialogs.shown.back().text, "Run-time error '13':\n\nType mismatch");
+    QVERIFY(fixture.dialogs.shown.back().text.startsWith("Run-time error '13':\n\nType mismatch\n\n"));
 }
 
 void TestForm1::enterAndEscapeDoNotPressTheButton()
@@ -222,6 +337,231 @@ void TestForm1::closeReleasesTheReferenceOnce()
         QVERIFY(!fixture.form.link().attached());
     }
     QCOMPARE(runtime.liveDocuments, 0);
+}
+
+// The walk-through's first step: the operator types over the first value.
+void TestForm1::typingAtStartUpReplacesTheFirstValue()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    QVERIFY(fixture.show());
+    auto* text1 = fixture.child<QLineEdit>("Text1");
+    QCOMPARE(QApplication::focusWidget(), text1);
+    fixture.child<QLineEdit>("Text4")->setText("7");  // the runtime's own "abc" is no number
+    QTest::keyClicks(text1, "15");
+    QCOMPARE(text1->text(), "15");
+    QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(std::get<std::int16_t>(runtime.values["VAR00001"]), 15);
+}
+
+void TestForm1::keys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("presses");
+    const int none = Qt::NoModifier;
+    const int keypad = Qt::KeypadModifier;
+    const int alt = Qt::AltModifier;
+    QTest::newRow("Return on Set Values") << "Command1" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter on Set Values") << "Command1" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Space on Set Values") << "Command1" << int(Qt::Key_Space) << none << true;
+    QTest::newRow("Escape on Set Values") << "Command1" << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return) << none << false;
+    QTest::newRow("keypad Enter in Text2") << "Text2" << int(Qt::Key_Enter) << keypad << false;
+    QTest::newRow("Escape in Text4") << "Text4" << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("Alt+S in Text1") << "Text1" << int(Qt::Key_S) << alt << false;
+    QTest::newRow("Alt+V in Text3") << "Text3" << int(Qt::Key_V) << alt << false;
+    QTest::newRow("Alt+1 in Text2") << "Text2" << int(Qt::Key_1) << alt << false;
+}
+
+// Every key either presses "Set Values" (all four rows written) or does
+// nothing at all: no text typed, no focus moved, the window still open.
+void TestForm1::keys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, presses);
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    QVERIFY(fixture.show());
+    fixture.child<QLineEdit>("Text4")->setText("7");  // every box valid: a press writes
+    auto* target = fixture.child<QWidget>(qPrintable(focus));
+    target->setFocus();
+    const QStringList before = fixture.texts();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(runtime.writes.size(), presses ? 4u : 0u);
+    QCOMPARE(fixture.texts(), before);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY(fixture.form.isVisible());
+}
+
+void TestForm1::noShortcutIsDefined()
+{
+    Fixture fixture(nullptr);
+    QVERIFY(fixture.form.findChildren<QShortcut*>().isEmpty());
+    for (auto* label : fixture.form.findChildren<QLabel*>())
+        QVERIFY2(QKeySequence::mnemonic(label->text()).isEmpty(), qPrintable(label->text()));
+    for (auto* button : fixture.form.findChildren<QPushButton*>())
+        QVERIFY2(QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
+}
+
+// The start of a value is where its sign and its first digits are.
+void TestForm1::longValuesShowTheirBeginning()
+{
+    Runtime runtime;
+    runtime.values["ChildPrj\\VAR00001"] = "-" + std::string(300, '7');
+    runtime.values["ChildPrj\\VAR00002"] = std::string(300, 'x') + "y";
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    QVERIFY(fixture.show());
+    for (const char* name : {"Text3", "Text4"}) {
+        auto* edit = fixture.child<QLineEdit>(name);
+        QCOMPARE(edit->text().size(), 301);
+        QCOMPARE(edit->cursorPosition(), 0);
+        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4, name);
+    }
+    auto* text1 = fixture.child<QLineEdit>("Text1");
+    QCOMPARE(text1->selectedText(), text1->text());
+    QCOMPARE(text1->cursorPosition(), 0);
+}
+
+void TestForm1::captionsFitTheirControls_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Command1"})
+        QTest::newRow(name) << name;
+}
+
+// Measured in the font each control really has, and again in what the
+// screen shows at the scale the test runs with (QT_SCALE_FACTOR).
+void TestForm1::captionsFitTheirControls()
+{
+    QFETCH(QString, name);
+    Fixture fixture(nullptr);
+    fixture.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.form));
+    auto* control = fixture.child<QWidget>(qPrintable(name));
+    QCOMPARE(control->font().family(), QApplication::font().family());
+    QCOMPARE(control->font().pointSizeF(), 8.0);
+    QString caption;
+    QRect room = control->contentsRect();
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        caption = label->text();
+    } else {
+        auto* button = qobject_cast<QPushButton*>(control);
+        caption = button->text();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    const qreal needed = QFontMetricsF(control->font(), control).horizontalAdvance(caption);
+    QVERIFY2(needed <= room.width(), qPrintable(QString("%1 needs %2 of %3").arg(caption).arg(needed).arg(room.width())));
+    if (!qobject_cast<QLabel*>(control))
+        return;  // a button's frame is drawn to its edges
+    const QPixmap drawn = control->grab();
+    QCOMPARE(drawn.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    const QImage shown = drawn.toImage();
+    const auto [first, last] = inkedColumns(shown);
+    QVERIFY2(first > 0 && last < shown.width() - 1,
+             qPrintable(QString("%1 drawn from column %2 to %3 of %4").arg(caption).arg(first).arg(last).arg(shown.width())));
+}
+
+void TestForm1::windowIsAnAccessibleFrame()
+{
+    Fixture fixture(nullptr);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&fixture.form);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), "Kesmira");
+    for (int row = 1; row <= 4; ++row) {
+        auto* box = fixture.child<QLineEdit>(qPrintable(QString("Text%1").arg(row)));
+        auto* label = fixture.child<QLabel>(qPrintable(QString("Label%1").arg(row)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), label->text());
+    }
+}
+
+void TestForm1::reports_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < reportCases().size(); ++i)
+        QTest::newRow(reportCases()[i].name) << int(i);
+}
+
+// The same words in the box and on standard error; the box sits over the
+// window once it is shown, and has no owner before.
+void TestForm1::reports()
+{
+    QFETCH(int, index);
+    const ReportCase& row = reportCases()[std::size_t(index)];
+    Runtime runtime;
+    if (row.arrange)
+        row.arrange(runtime);
+    Fixture fixture(&runtime);
+    QSignalSpy ended(&fixture.form, &app::Form1::ended);
+    StandardErrorCapture standardError;
+    int exitCode = fixture.load();
+    if (row.setValues) {
+        QCOMPARE(exitCode, -1);
+        QVERIFY(fixture.show());
+        fixture.child<QLineEdit>("Text4")->setText("7");
+        if (row.box)
+            fixture.child<QLineEdit>(row.box)->setText(row.text);
+        QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(ended.size(), 1);
+        exitCode = ended.at(0).at(0).toInt();
+    }
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(fixture.dialogs.shown.size(), 1u);
+    const RecordedDialog& shown = fixture.dialogs.shown.front();
+    QCOMPARE(shown.kind, "error");
+    QCOMPARE(shown.caption, "Kesmira");
+    QCOMPARE(shown.text, QString::fromUtf8(row.expected));
+    QCOMPARE(shown.owner, row.setValues ? &fixture.form : nullptr);
+    QCOMPARE(standardError.text(), QString::fromUtf8(row.expected) + "\n");
+}
+
+// The real message box: modal, over the window, and plain text whatever the
+// runtime's message looks like.
+void TestForm1::reportBoxIsModalOverTheWindow()
+{
+    Runtime runtime;
+    runtime.failures.emplace("SetVariableValue VAR00001",
+                             automation::errors::automationError("Quendra.Error.Busy: <b>not</b> now"));
+    app::MessageBoxDialogs realBoxes;
+    Lookup lookup(&runtime);
+    app::Form1 form(lookup, realBoxes, {".", ","});
+    form.Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.findChild<QLineEdit*>("Text4")->setText("7");
+    QWidget* parent = nullptr;
+    bool modal = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        parent = box->parentWidget();
+        modal = box->isModal();
+        format = box->textFormat();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    QSignalSpy ended(&form, &app::Form1::ended);
+    QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(parent, &form);
+    QVERIFY(modal);
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(text.startsWith("Run-time error '440':\n\nAutomation error: Quendra.Error.Busy: <b>not</b> now\n\n"));
 }
 
 QTEST_MAIN(TestForm1)
