@@ -39,9 +39,9 @@ fi
 panel=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
 sleep 0.5
-# Type 15 into the first box, then press "Set Values" (pixel positions of
-# the controls at 96 dots per inch).
-xdotool mousemove --window "$window" 200 50 click 1 key --clearmodifiers ctrl+a type 15
+# The first box has the focus and its value is selected: typing 15 replaces
+# it. Then press "Set Values" (its pixel position at 96 dots per inch).
+xdotool windowfocus --sync "$window" type 15
 xdotool mousemove --window "$window" 157 291 click 1
 for _ in $(seq 100); do
   grep -q '^changed VAR00001 ' "$simlog" && break
@@ -55,4 +55,40 @@ wait $panel || status=$?
 echo "kesmira ended with exit code $status. What the runtime saw:"
 sed 's/^/  sim | /' "$simlog"
 echo "Screenshot of the window: $build/demo.png"
+
+# Once more against a stand-in that refuses the third write, for a
+# screenshot of the report the operator then gets.
+kill $sim 2>/dev/null || true
+wait $sim 2>/dev/null || true
+"$bin/quendra-sim" --read-only 'ChildPrj\VAR00001' >"$simlog" 2>&1 &
+sim=$!
+for _ in $(seq 100); do
+  grep -q '^ready ' "$simlog" && break
+  sleep 0.05
+done
+echo "kesmira against a runtime that refuses ChildPrj\\VAR00001; its report:"
+"$bin/kesmira" &
+panel=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
+sleep 0.5
+xdotool windowfocus --sync "$window" type 15
+xdotool mousemove --window "$window" 157 291 click 1
+report=
+for _ in $(seq 100); do
+  report=$(xdotool search --onlyvisible --name '^Kesmira$' | grep -vx "$window" | head -n 1 || true)
+  [[ -n $report ]] && break
+  sleep 0.05
+done
+sleep 0.3
+if [[ -n $report ]]; then
+  import -window "$report" "$build/demo-report.png"
+  xdotool windowfocus --sync "$report" key Return
+  echo "Screenshot of an error report: $build/demo-report.png"
+fi
+for _ in $(seq 100); do
+  kill -0 $panel 2>/dev/null || break
+  sleep 0.05
+done
+kill $panel 2>/dev/null || true
+wait $panel 2>/dev/null || true
 exit $status
