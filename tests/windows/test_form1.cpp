@@ -265,7 +265,10 @@ void loadErrorIsReportedAndEnds()
     checkEqual(f.load(), 2, "exit code");
     checkEqual(f.dialogs.shown.size(), 1u, "messages");
     checkEqual(f.dialogs.shown.front().kind, "error", "kind");
-    checkEqual(f.dialogs.shown.front().text, "Run-time error '13':\n\nType mismatch", "text");
+    checkEqual(f.dialogs.shown.front().text,
+               "Run-time error '13':\n\nType mismatch\n\n"
+               "Start-up stopped while converting the value of VAR00002.\nNothing was written.",
+               "text");
     checkEqual(f.text("Text1"), "", "Text1 was filled before the failure");
 }
 
