@@ -35,14 +35,20 @@ if [[ -z ${KESMIRA_DEMO_XVFB:-} ]]; then
   exit $status
 fi
 
-"$bin/kesmira" &
-panel=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
-sleep 0.5
-# The first box has the focus and its value is selected: typing 15 replaces
-# it. Then press "Set Values" (its pixel position at 96 dots per inch).
-xdotool windowfocus --sync "$window" type 15
-xdotool mousemove --window "$window" 157 291 click 1
+# Starts the panel and does what an operator does first. The first box has
+# the focus and its value is selected: typing 15 replaces it. Then press
+# "Set Values" (its pixel position at 96 dots per inch). Sets $panel and
+# $window.
+type_15_and_set_values() {
+  "$bin/kesmira" &
+  panel=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
+  sleep 0.5
+  xdotool windowfocus --sync "$window" type 15
+  xdotool mousemove --window "$window" 157 291 click 1
+}
+
+type_15_and_set_values
 for _ in $(seq 100); do
   grep -q '^changed VAR00001 ' "$simlog" && break
   sleep 0.05
@@ -67,12 +73,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 echo "kesmira against a runtime that refuses ChildPrj\\VAR00001; its report:"
-"$bin/kesmira" &
-panel=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kesmira$' | head -n 1)
-sleep 0.5
-xdotool windowfocus --sync "$window" type 15
-xdotool mousemove --window "$window" 157 291 click 1
+type_15_and_set_values
 report=
 for _ in $(seq 100); do
   report=$(xdotool search --onlyvisible --name '^Kesmira$' | grep -vx "$window" | head -n 1 || true)
