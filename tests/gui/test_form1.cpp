@@ -106,7 +106,7 @@ const std::vector<ReportCase>& reportCases()
          "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
          "Quendra is no longer running. Start it, then start Kesmira again."},
         {"start-up: no answer in time",
-         [](Runtime& r) { r.failures.emplace("GetVariableValue VAR00001", callTimeout("GetVariableValue", 5)); },
+         [](Runtime& r) { r.failures.emplace("GetVariableValue VAR00001", noAnswer("GetVariableValue")); },
          nullptr, nullptr, false,
          "Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetVariableValue' within 5 "
          "seconds\n\nStart-up stopped while reading VAR00001.\nNothing was written.\n\n"
@@ -133,7 +133,7 @@ const std::vector<ReportCase>& reportCases()
          "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
          "Quendra is no longer running. Start it, then start Kesmira again."},
         {"Set Values: no answer to the second write",
-         [](Runtime& r) { r.failures.emplace("SetVariableValue VAR00002", callTimeout("SetVariableValue", 5)); },
+         [](Runtime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
          nullptr, nullptr, true,
          "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
          "seconds\n\nSet Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
@@ -142,7 +142,7 @@ const std::vector<ReportCase>& reportCases()
          "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         {"Set Values: no answer to the last write",
          [](Runtime& r) {
-             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", callTimeout("SetVariableValue", 5));
+             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", noAnswer("SetVariableValue"));
          },
          nullptr, nullptr, true,
          "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
