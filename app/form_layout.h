@@ -81,6 +81,11 @@ constexpr bool everyBoxFollowsItsLabel()
 }
 static_assert(everyBoxFollowsItsLabel());
 
+// Both windows show their captions in this size of the platform's dialog
+// font. The labels were laid out for it: at the 9 points of today's desktops
+// "VAR00001 (Child)" loses its first characters.
+inline constexpr int kFontPoints = 8;
+
 inline constexpr int kTwipsPerInch = 1440;
 
 // Twips to pixels at a resolution in dots per inch, rounded half away from

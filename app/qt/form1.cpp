@@ -20,9 +20,6 @@ using platform::toQString;
 
 // Qt's device-independent pixels are 96 per inch; high-DPI scaling does the rest.
 constexpr int kLogicalDpi = 96;
-// The geometry was laid out for the classic 8-point dialog font; at the
-// desktop's usual 9 or 10 points "VAR00001 (Child)" no longer fits its label.
-constexpr qreal kFontPoints = 8;
 
 // A box holds text of any length: a cut text would be converted and written
 // as if it were what the operator or the runtime gave. Alt with a key is the
@@ -113,7 +110,7 @@ Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automatio
     setWindowTitle(toQString(kApplicationTitle));
     setAccessibleName(toQString(kApplicationTitle));
     QFont controlFont = font();
-    controlFont.setPointSizeF(kFontPoints);
+    controlFont.setPointSize(kFontPoints);
     setFont(controlFont);
     const PixelSize client = clientSize(kLogicalDpi);
     resize(client.width, client.height);

@@ -82,7 +82,8 @@ ChildWindowClass childWindowClass(const ControlSpec& entry)
 }
 
 // Control IDs keep clear of IDOK and IDCANCEL, which the dialog manager sends
-// for Enter and Esc: neither key may pass for a click on the button.
+// for Enter and Esc when the button does not have the focus: neither key may
+// then pass for a click on it.
 constexpr int kFirstControlId = 101;
 constexpr int controlId(std::size_t index) { return kFirstControlId + static_cast<int>(index); }
 
@@ -95,14 +96,27 @@ const ControlSpec* entryOf(int id)
 
 // Resolution ---------------------------------------------------------------
 
-// The system message font at a resolution, or none if it cannot be made.
-unique_hfont messageFont(UINT dpi)
+// The system's message face, at the size both windows use, at a resolution;
+// none if it cannot be made.
+unique_hfont dialogFont(UINT dpi)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
         return unique_hfont();
-    return unique_hfont(::CreateFontIndirectW(&metrics.lfMessageFont));
+    LOGFONTW font = metrics.lfMessageFont;
+    font.lfHeight = -::MulDiv(kFontPoints, static_cast<int>(dpi), 72);
+    font.lfWidth = 0;
+    return unique_hfont(::CreateFontIndirectW(&font));
+}
+
+// Typing replaces the whole text; the caret at its start keeps the
+// beginning of a long value in view.
+void selectWholeText(HWND edit)
+{
+    const int length = ::GetWindowTextLengthW(edit);
+    ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(length), 0);
+    ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 // The outer size of the window whose client area has the table's size.
@@ -191,7 +205,9 @@ void Form1::show(int showCommand)
 {
     ::ShowWindow(window(), showCommand);
     ::UpdateWindow(window());
-    ::SetFocus(control(firstFocus().name));
+    const HWND first = control(firstFocus().name);
+    ::SetFocus(first);
+    selectWholeText(first);
 }
 
 int Form1::run()
@@ -203,12 +219,17 @@ int Form1::run()
             return static_cast<int>(message.wParam);
         if (got == -1)
             return exitStatus(ExitCode::RuntimeError);
-        // Keyboard navigation (Tab, Shift+Tab) in the window is the dialog manager's.
-        if (::IsWindow(window()) && ::IsDialogMessageW(window(), &message))
-            continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        dispatch(message);
     }
+}
+
+void Form1::dispatch(MSG& message)
+{
+    // Keyboard navigation (Tab, Shift+Tab, Return) in the window is the dialog manager's.
+    if (::IsWindow(window()) && ::IsDialogMessageW(window(), &message))
+        return;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
 }
 
 HWND Form1::control(std::string_view name) const
@@ -293,6 +314,7 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case DM_GETDEFID: return OnGetDefId();
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); break;
@@ -335,7 +357,7 @@ void Form1::createControls()
 // Places the controls, the font and the window's size for a resolution.
 void Form1::applyDpi(UINT dpi)
 {
-    unique_hfont font = messageFont(dpi);
+    unique_hfont font = dialogFont(dpi);
     for (std::size_t index = 0; index < kControls.size(); ++index) {
         const HWND child = ::GetDlgItem(window(), controlId(index));
         const PixelRect place = pixelRect(kControls[index], static_cast<int>(dpi));
@@ -374,6 +396,17 @@ void Form1::OnDpiChanged(UINT dpi, const RECT& suggested)
     ::SetWindowPos(window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     applyDpi(dpi);
+}
+
+// The dialog manager asks which button Return and keypad Enter press: the
+// push button that has the focus, as in a dialog; from a box, none.
+LRESULT Form1::OnGetDefId()
+{
+    const HWND focus = ::GetFocus();
+    const ControlSpec* entry = focus && ::IsChild(window(), focus) ? entryOf(::GetDlgCtrlID(focus)) : nullptr;
+    if (!entry || entry->kind != ControlKind::Button)
+        return 0;
+    return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
 }
 
 void Form1::OnClose()

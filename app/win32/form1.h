@@ -52,6 +52,9 @@ public:
     void show(int showCommand);
     // Runs the thread's messages until the window has ended; the exit code.
     int run();
+    // What run does with one message: keyboard navigation first, as the
+    // dialog manager does it, then the message's window.
+    void dispatch(MSG& message);
 
     HWND window() const { return window_.get(); }
     // The control of a name from the table ("Text1"), or null.
@@ -69,6 +72,7 @@ private:
     void OnActivate(UINT state);
     void OnSetFocus();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
+    LRESULT OnGetDefId();
     void OnClose();
     void OnDestroy();
     void OnNcDestroy();

@@ -17,6 +17,7 @@
 #include "automation/error.h"
 #include "tests/support/memory_runtime.h"
 #include "tests/support/qt_dialogs.h"
+#include "tests/support/report_cases.h"
 #include "tests/support/standard_error_capture.h"
 
 using automation::Argument;
@@ -25,6 +26,8 @@ using automation::Variant;
 namespace {
 
 using testsupport::RecordedDialog;
+using testsupport::ReportCase;
+using testsupport::reportCases;
 using testsupport::ScriptedDialogs;
 using testsupport::StandardErrorCapture;
 
@@ -79,79 +82,6 @@ std::pair<int, int> inkedColumns(const QImage& image)
         }
     }
     return {first, last};
-}
-
-// One failure the window reports, and the report it must give.
-struct ReportCase {
-    const char* name;
-    std::function<void(testsupport::MemoryRuntime&)> arrange;
-    const char* box;  // for "Set Values": a box given this text first
-    const char* text;
-    bool setValues;
-    const char* expected;
-};
-
-const std::vector<ReportCase>& reportCases()
-{
-    using namespace automation::errors;
-    static const std::vector<ReportCase> cases = {
-        {"start-up: a value that does not fit",
-         [](Runtime& r) { r.values["VAR00002"] = std::int32_t(40000); }, nullptr, nullptr, false,
-         "Run-time error '6':\n\nOverflow\n\n"
-         "Start-up stopped while converting the value of VAR00002.\nNothing was written."},
-        {"start-up: the runtime gone while reading",
-         [](Runtime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
-         nullptr, false,
-         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-         "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
-        {"start-up: no answer in time",
-         [](Runtime& r) { r.failures.emplace("GetVariableValue VAR00001", noAnswer("GetVariableValue")); },
-         nullptr, nullptr, false,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetVariableValue' within 5 "
-         "seconds\n\nStart-up stopped while reading VAR00001.\nNothing was written.\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
-        {"Set Values: a text that is no number", nullptr, "Text3", "x", true,
-         "Run-time error '13':\n\nType mismatch\n\n"
-         "Set Values stopped while converting the text of VAR00001 (Child).\nNothing was written."},
-        {"Set Values: a number that does not fit", nullptr, "Text2", "40000", true,
-         "Run-time error '6':\n\nOverflow\n\n"
-         "Set Values stopped while converting the text of VAR00002.\nNothing was written."},
-        {"Set Values: the first write refused",
-         [](Runtime& r) {
-             r.failures.emplace("SetVariableValue VAR00001",
-                                automationError("Quendra.Error.ReadOnly: VAR00001 is read-only"));
-         },
-         nullptr, nullptr, true,
-         "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00001 is read-only\n\n"
-         "Set Values stopped while writing VAR00001.\nNothing was written."},
-        {"Set Values: the runtime gone at the third write",
-         [](Runtime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
-         nullptr, true,
-         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-         "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
-        {"Set Values: no answer to the second write",
-         [](Runtime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
-         nullptr, nullptr, true,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
-         "seconds\n\nSet Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
-        {"Set Values: no answer to the last write",
-         [](Runtime& r) {
-             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", noAnswer("SetVariableValue"));
-         },
-         nullptr, nullptr, true,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
-         "seconds\n\nSet Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-         "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
-    };
-    return cases;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // others create real (mostly hidden) windows, so they need a display.
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/win32/text.h"
 #include "runtime_link/contract.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/report_cases.h"
 #include "tests/windows/harness.h"
 
 using app::win32::Form1;
@@ -118,8 +121,47 @@ struct Fixture {
         ::GetWindowTextW(control(name), buffer, 256);
         return toUtf8(buffer);
     }
+    std::wstring wholeText(const char* name)
+    {
+        std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control(name))) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(::GetWindowTextW(control(name), text.data(), int(text.size()))));
+        return text;
+    }
+    std::vector<std::string> texts()
+    {
+        return {text("Text1"), text("Text2"), text("Text3"), text("Text4")};
+    }
     void setText(const char* name, const wchar_t* text) { ::SetWindowTextW(control(name), text); }
     void click() { ::SendMessageW(control("Command1"), BM_CLICK, 0, 0); }
+    // Everything queued for the thread, as the message loop handles it.
+    void pump()
+    {
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            form.dispatch(message);
+    }
+    // A key pressed and released on the focused control, as the keyboard
+    // driver delivers it: the characters come from the loop's translation.
+    void press(WPARAM key, bool alt = false, bool extended = false)
+    {
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        BYTE held[256];
+        std::copy(std::begin(state), std::end(state), held);
+        if (alt)
+            held[VK_MENU] = 0x80;
+        ::SetKeyboardState(held);
+        const LPARAM flags = (alt ? LPARAM(1) << 29 : 0) | (extended ? LPARAM(1) << 24 : 0);
+        const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
+        MSG pressed{::GetFocus(), down, key, 1 | flags, 0, {}};
+        form.dispatch(pressed);
+        pump();
+        MSG released{::GetFocus(), up, key, static_cast<LPARAM>(0xC0000001) | flags, 0, {}};
+        form.dispatch(released);
+        pump();
+        ::SetKeyboardState(state);
+    }
 
     Lookup lookup;
     ScriptedDialogs dialogs;
@@ -323,6 +365,211 @@ void keyDoesNotPressTheButton(const KeyRow& row)
     check(!f.form.exitCode(), "the key ended the program");
 }
 
+// The walk-through's first step: the operator types over the first value.
+void typingAtStartUpReplacesTheFirstValue()
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    checkEqual(f.load(), -1, "Load ended the program");
+    f.form.show(SW_SHOW);
+    check(::GetFocus() == f.control("Text1"), "Text1 does not have the focus");
+    f.setText("Text4", L"7");  // the runtime's own "abc" is no number
+    ::SetFocus(f.control("Text1"));
+    f.press('1');
+    f.press('5');
+    checkEqual(f.text("Text1"), "15", "Text1");
+    f.click();
+    checkEqual(std::get<std::int16_t>(runtime.values["VAR00001"]), 15, "VAR00001");
+}
+
+struct KeysRow {
+    std::string name;
+    const char* focus;
+    WPARAM key;
+    bool alt;
+    bool extended;
+    bool presses;
+};
+
+// Every key either presses "Set Values" (all four rows written) or does
+// nothing at all: no text typed, no focus moved, the window still open.
+void keyOnTheWindow(const KeysRow& row)
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    f.setText("Text4", L"7");  // every box valid: a press writes
+    ::SetFocus(f.control(row.focus));
+    const std::vector<std::string> before = f.texts();
+    f.press(row.key, row.alt, row.extended);
+    checkEqual(runtime.writes.size(), row.presses ? 4u : 0u, "writes");
+    check(f.texts() == before, "a text changed");
+    check(::GetFocus() == f.control(row.focus), "the focus moved");
+    check(!f.form.exitCode(), "the key ended the program");
+}
+
+// Screen readers name an edit box after the control just before it in the
+// z-order; no caption defines an accelerator.
+void everyBoxComesRightAfterItsLabel()
+{
+    Fixture f(nullptr);
+    for (std::size_t index = 0; index < app::kControls.size(); ++index) {
+        const app::ControlSpec& box = app::kControls[index];
+        check(box.caption.find('&') == std::string_view::npos, std::string(box.name) + " has an accelerator");
+        if (box.kind != app::ControlKind::TextBox)
+            continue;
+        const app::ControlSpec& label = app::kControls[index - 1];
+        checkEqual(className(f.control(label.name.data())), "Static", std::string(box.name) + "'s label");
+        check(::GetWindow(f.control(box.name.data()), GW_HWNDPREV) == f.control(label.name.data()),
+              std::string(box.name) + " does not follow " + std::string(label.name));
+    }
+}
+
+void longValuesShowTheirBeginning()
+{
+    Runtime runtime;
+    runtime.values["ChildPrj\\VAR00001"] = "-" + std::string(300, '7');
+    runtime.values["ChildPrj\\VAR00002"] = std::string(300, 'x') + "y";
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    for (const char* name : {"Text3", "Text4"}) {
+        checkEqual(f.wholeText(name).size(), 301u, std::string(name) + " length");
+        checkEqual(::SendMessageW(f.control(name), EM_GETFIRSTVISIBLELINE, 0, 0), LRESULT(0),
+                   std::string(name) + "'s first shown character");
+    }
+    DWORD start = 1;
+    DWORD end = 0;
+    ::SendMessageW(f.control("Text1"), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    checkEqual(start, 0u, "Text1's selection start");
+    checkEqual(end, static_cast<DWORD>(f.text("Text1").size()), "Text1's selection end");
+}
+
+struct LongValueRow {
+    std::string name;
+    bool pasted;
+    std::wstring text;
+    std::int16_t written;
+};
+
+// Row 3 holds the whole text, from the runtime or from the clipboard, and
+// "Set Values" writes the number it spells.
+void longValueIsNeverCut(const LongValueRow& row)
+{
+    Runtime runtime;
+    if (!row.pasted)
+        runtime.values["ChildPrj\\VAR00001"] = platform::win32::toUtf8(row.text);
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    f.setText("Text4", L"7");
+    const HWND row3 = f.control("Text3");
+    if (row.pasted) {
+        check(::OpenClipboard(f.form.window()), "the clipboard could not be opened");
+        ::EmptyClipboard();
+        const std::size_t bytes = (row.text.size() + 1) * sizeof(wchar_t);
+        const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::copy_n(row.text.c_str(), row.text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
+        ::GlobalUnlock(memory);
+        ::SetClipboardData(CF_UNICODETEXT, memory);
+        ::CloseClipboard();
+        ::SetFocus(row3);
+        ::SendMessageW(row3, EM_SETSEL, 0, -1);
+        ::SendMessageW(row3, WM_PASTE, 0, 0);
+    }
+    checkEqual(f.wholeText("Text3").size(), row.text.size(), "length in the box");
+    check(f.wholeText("Text3") == row.text, "the box holds another text");
+    f.click();
+    check(!f.form.exitCode(), "Set Values ended the program");
+    checkEqual(std::get<std::int16_t>(runtime.values["ChildPrj\\VAR00001"]), row.written, "ChildPrj\\VAR00001");
+}
+
+// Measured in the font each control really has, at each resolution.
+void captionsFitAtDpi(UINT dpi)
+{
+    Fixture f(nullptr);
+    RECT suggested{0, 0, 800, 800};
+    ::SendMessageW(f.form.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    for (const app::ControlSpec& entry : app::kControls) {
+        if (entry.kind == app::ControlKind::TextBox)
+            continue;
+        const HWND control = f.control(entry.name.data());
+        checkEqual(fontHeight(control), LONG(::MulDiv(app::kFontPoints, int(dpi), 72)), std::string(entry.name) + " font");
+        const std::wstring caption = platform::win32::toUtf16(entry.caption);
+        const HDC dc = ::GetDC(control);
+        const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE needed{};
+        ::GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &needed);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(control, dc);
+        RECT room{};
+        ::GetClientRect(control, &room);
+        // A push button draws its frame and focus rectangle inside its client area.
+        const LONG frame = entry.kind == app::ControlKind::Button ? 8 * LONG(dpi) / 96 : 0;
+        check(needed.cx <= room.right - frame, std::string(entry.name) + " needs " + std::to_string(needed.cx) +
+                                                   " of " + std::to_string(room.right - frame) + " pixels");
+    }
+}
+
+struct DpiRow {
+    std::string name;
+    UINT dpi;
+};
+
+void captionsFit(const DpiRow& row) { captionsFitAtDpi(row.dpi); }
+
+// The same reports as on Linux: the box has no owner before the window is
+// shown, and the window after.
+void reportOf(const testsupport::ReportCase& row)
+{
+    Runtime runtime;
+    if (row.arrange)
+        row.arrange(runtime);
+    Fixture f(&runtime);
+    int exitCode = f.load();
+    HWND shownWindow = nullptr;
+    if (row.setValues) {
+        checkEqual(exitCode, -1, "Load ended the program");
+        f.form.show(SW_SHOWNOACTIVATE);
+        shownWindow = f.form.window();
+        f.setText("Text4", L"7");
+        if (row.box)
+            ::SetWindowTextW(f.control(row.box), platform::win32::toUtf16(row.text).c_str());
+        f.click();
+        exitCode = f.form.exitCode().value_or(-1);
+    }
+    checkEqual(exitCode, 2, "exit code");
+    checkEqual(f.dialogs.shown.size(), 1u, "messages");
+    checkEqual(f.dialogs.shown.front().kind, "error", "kind");
+    checkEqual(f.dialogs.shown.front().text, std::string(row.expected), "text");
+    check(f.dialogs.shown.front().owner == shownWindow, "owner");
+}
+
+struct MessageRow {
+    std::string name;
+    std::string message;
+    std::string shown;
+};
+
+// A runtime's message in the box: cut after 500 characters, and escaped so
+// that it is one line that nothing can reorder.
+void runtimeMessageInTheBox(const MessageRow& row)
+{
+    Runtime runtime;
+    runtime.failures.emplace("SetVariableValue VAR00001",
+                             automation::errors::automationError("Quendra.Error.Busy: " + row.message));
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOWNOACTIVATE);
+    f.setText("Text4", L"7");
+    f.click();
+    checkEqual(f.dialogs.shown.size(), 1u, "messages");
+    const std::string& text = f.dialogs.shown.front().text;
+    const std::size_t start = text.find("\n\n") + 2;
+    checkEqual(text.substr(start, text.find('\n', start) - start), row.shown, "description");
+}
+
 void closeReleasesTheReferenceOnce()
 {
     Runtime runtime;
@@ -383,6 +630,51 @@ std::vector<wintest::Case> cases()
                                  {"Return in Text4", "Text4", VK_RETURN},
                              },
                              keyDoesNotPressTheButton);
+    all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
+    wintest::addRows<KeysRow>(all, "keys:",
+                              {
+                                  {"Return on Set Values", "Command1", VK_RETURN, false, false, true},
+                                  {"keypad Enter on Set Values", "Command1", VK_RETURN, false, true, true},
+                                  {"Space on Set Values", "Command1", VK_SPACE, false, false, true},
+                                  {"Escape on Set Values", "Command1", VK_ESCAPE, false, false, false},
+                                  {"Return in Text1", "Text1", VK_RETURN, false, false, false},
+                                  {"keypad Enter in Text2", "Text2", VK_RETURN, false, true, false},
+                                  {"Escape in Text4", "Text4", VK_ESCAPE, false, false, false},
+                                  {"Alt+S in Text1", "Text1", 'S', true, false, false},
+                                  {"Alt+V in Text3", "Text3", 'V', true, false, false},
+                                  {"Alt+1 in Text2", "Text2", '1', true, false, false},
+                              },
+                              keyOnTheWindow);
+    all.push_back({"every box comes right after its label", everyBoxComesRightAfterItsLabel});
+    all.push_back({"long values show their beginning", longValuesShowTheirBeginning});
+    // Beyond the default limit of an edit box. A value read is set as the
+    // box's text, which Wine's edit control lays out in time that grows with
+    // the square of its length: 1 MiB read is left to the Linux tests.
+    wintest::addRows<LongValueRow>(all, "long value",
+                                   {
+                                       {"read: 40,000 zeros, then 5", false, std::wstring(40000, L'0') + L"5", 5},
+                                       {"pasted: 40,000 blanks, then 12", true, std::wstring(40000, L' ') + L"12", 12},
+                                       {"pasted: 1 MiB of blanks, then 12", true, std::wstring((1 << 20) - 2, L' ') + L"12", 12},
+                                   },
+                                   longValueIsNeverCut);
+    wintest::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}}, captionsFit);
+    for (const testsupport::ReportCase& row : testsupport::reportCases())
+        all.push_back({std::string("report, ") + row.name, [&row] { reportOf(row); }});
+    const std::string cut = " [... cut here; the whole text is on standard error]";
+    std::string alphabet;
+    for (int i = 0; i < 2048; ++i)
+        alphabet += char('a' + i % 26);
+    const std::string prefix = "Automation error: Quendra.Error.Busy: ";
+    wintest::addRows<MessageRow>(all, "runtime message",
+                                 {
+                                     {"of 2 KB", alphabet, (prefix + alphabet).substr(0, 500) + cut},
+                                     {"that just fits", alphabet.substr(0, 500 - prefix.size()), prefix + alphabet.substr(0, 500 - prefix.size())},
+                                     {"with line breaks", "one\ntwo\r\n", prefix + "one\\ntwo\\r\\n"},
+                                     {"with a right-to-left override", "evil\u202Etxt.exe", prefix + "evil\\u202Etxt.exe"},
+                                     {"with isolates", "\u2067x\u2069", prefix + "\\u2067x\\u2069"},
+                                     {"with an escape character", "a\x1B[31mb", prefix + "a\\x1B[31mb"},
+                                 },
+                                 runtimeMessageInTheBox);
     all.push_back({"close releases the reference once", closeReleasesTheReferenceOnce});
     return all;
 }
