@@ -189,7 +189,9 @@ void Form1::Unload() { link_.Release(); }
 
 ErrorBox Form1::errorBox()
 {
-    return [this](const std::string& text) { dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text)); };
+    return [this](const std::string& text) {
+        dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text));
+    };
 }
 
 // Once the window is on screen a message sits over it; before, it has no owner.
