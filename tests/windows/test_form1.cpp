@@ -342,29 +342,6 @@ void clickWritesAndErrorEnds()
     check(!f.form.window(), "the window outlived the error");
 }
 
-struct KeyRow {
-    std::string name;
-    const char* focus;
-    WPARAM key;
-};
-
-// Through the dialog manager, as the message loop passes them.
-void keyDoesNotPressTheButton(const KeyRow& row)
-{
-    Runtime runtime;
-    Fixture f(&runtime);
-    f.load();
-    f.form.show(SW_SHOWNOACTIVATE);
-    f.setText("Text4", L"7");  // every box valid: a press would write
-    ::SetFocus(f.control(row.focus));
-    MSG down{f.control(row.focus), WM_KEYDOWN, row.key, 1, 0, {}};
-    MSG up{f.control(row.focus), WM_KEYUP, row.key, static_cast<LPARAM>(0xC0000001), 0, {}};
-    check(::IsDialogMessageW(f.form.window(), &down), "the dialog manager did not take the key");
-    ::IsDialogMessageW(f.form.window(), &up);
-    checkEqual(runtime.writes.size(), 0u, "writes");
-    check(!f.form.exitCode(), "the key ended the program");
-}
-
 // The walk-through's first step: the operator types over the first value.
 void typingAtStartUpReplacesTheFirstValue()
 {
@@ -374,7 +351,6 @@ void typingAtStartUpReplacesTheFirstValue()
     f.form.show(SW_SHOW);
     check(::GetFocus() == f.control("Text1"), "Text1 does not have the focus");
     f.setText("Text4", L"7");  // the runtime's own "abc" is no number
-    ::SetFocus(f.control("Text1"));
     f.press('1');
     f.press('5');
     checkEqual(f.text("Text1"), "15", "Text1");
@@ -623,13 +599,6 @@ std::vector<wintest::Case> cases()
     all.push_back({"Load fills the boxes", loadFillsTheBoxes});
     all.push_back({"a Load error is reported and ends with 2", loadErrorIsReportedAndEnds});
     all.push_back({"a click writes; a bad text ends with 2", clickWritesAndErrorEnds});
-    wintest::addRows<KeyRow>(all, "key",
-                             {
-                                 {"Return in Text1", "Text1", VK_RETURN},
-                                 {"Escape in Text1", "Text1", VK_ESCAPE},
-                                 {"Return in Text4", "Text4", VK_RETURN},
-                             },
-                             keyDoesNotPressTheButton);
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
     wintest::addRows<KeysRow>(all, "keys:",
                               {
@@ -638,6 +607,8 @@ std::vector<wintest::Case> cases()
                                   {"Space on Set Values", "Command1", VK_SPACE, false, false, true},
                                   {"Escape on Set Values", "Command1", VK_ESCAPE, false, false, false},
                                   {"Return in Text1", "Text1", VK_RETURN, false, false, false},
+                                  {"Escape in Text1", "Text1", VK_ESCAPE, false, false, false},
+                                  {"Return in Text4", "Text4", VK_RETURN, false, false, false},
                                   {"keypad Enter in Text2", "Text2", VK_RETURN, false, true, false},
                                   {"Escape in Text4", "Text4", VK_ESCAPE, false, false, false},
                                   {"Alt+S in Text1", "Text1", 'S', true, false, false},
