@@ -11,6 +11,12 @@ start_sim VAR00001=321 VAR00002=-5 'ChildPrj\VAR00001=text:17' 'ChildPrj\VAR0000
 "$bin/kesmira" &
 panel=$!
 window=$(wait_window NORMAL)
+# A desktop shell matches the window to its menu entry, and so to its icon,
+# by the window's class.
+entry=$bin/../share/applications/org.kesmira.Kesmira.desktop
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
+  fail "the window's $(xprop -id "$window" WM_CLASS) is not the entry's StartupWMClass '$wm_class'"
 wait_sim_line 'call GetVariableValue VAR00001 -> Int16 321'
 wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
 sleep 0.3
