@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/qt/dialogs.h"
 #include "app/qt/form1.h"
@@ -11,12 +12,20 @@ int main(int argc, char* argv[])
     automation::dbus::DBusObjectLookup lookup;
     app::MessageBoxDialogs dialogs;
     app::Form1 form(lookup, dialogs, platform::userNumberFormat());
-    try {
-        form.Load();
-    } catch (const app::ProgramEnd& end) {
-        return exitStatus(end.exitCode);
-    }
-    QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
-    form.show();
+    // Load runs from the event loop, not before it: until the loop has
+    // started, the D-Bus connection that the toolkit opens for itself (on a
+    // display, to find the accessibility bus) holds every message it is sent
+    // instead of handling it, and anyone on the bus could fill it while Load
+    // waits for the runtime.
+    QTimer::singleShot(0, &form, [&] {
+        try {
+            form.Load();
+        } catch (const app::ProgramEnd& end) {
+            QCoreApplication::exit(exitStatus(end.exitCode));
+            return;
+        }
+        QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
+        form.show();
+    });
     return application.exec();
 }

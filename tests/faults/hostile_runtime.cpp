@@ -5,7 +5,7 @@
 // signals or method calls that the caller never asked for.
 //
 //   hostile_runtime [--class-id ID] [--on MEMBER=HOW]... [--first MEMBER=HOW]...
-//                   [--flood signals|calls:MS[:MEMBER]] [PATH=INT16]...
+//                   [--flood signals|calls:MS[:MEMBER]] [--flood-to NAME] [PATH=INT16]...
 //
 // HOW is one of
 //   answer            the normal answer
@@ -18,7 +18,8 @@
 //   exit              ends the process at once, without answering
 // --on applies to every call of MEMBER, --first only to its first call.
 // --flood starts with the first call (of MEMBER, if given) and goes on for
-// MS milliseconds, towards the caller.
+// MS milliseconds, towards the caller; with --flood-to it starts at once,
+// towards the connection NAME.
 //
 // Standard output, one line each, flushed: "ready CLASSID BUSNAME", then "call MEMBER" for
 // every call, "set PATH VALUE" for every write and "flooded N" once a flood
@@ -55,6 +56,7 @@ struct Options {
     std::string floodKind;
     int floodMs = 0;
     std::string floodMember;
+    std::string floodTo;
     std::map<std::string, std::int16_t> values{
         {"VAR00001", 12}, {"VAR00002", -5}, {"ChildPrj\\VAR00001", 4}, {"ChildPrj\\VAR00002", 7}};
 };
@@ -91,6 +93,8 @@ Options parse(int argc, char* argv[])
             options.floodKind = flood.kind;
             options.floodMs = std::atoi(rest.kind.c_str());
             options.floodMember = rest.argument;
+        } else if (arg == "--flood-to" && hasNext) {
+            options.floodTo = argv[++i];
         } else if (const auto equals = arg.find('='); equals != std::string::npos && arg[0] != '-') {
             options.values[arg.substr(0, equals)] = std::int16_t(std::atoi(arg.c_str() + equals + 1));
         } else {
@@ -165,6 +169,7 @@ private:
     How howFor(const std::string& member);
     unique_message normalAnswer(DBusMessage* call, const std::string& member);
     void handle(DBusMessage* call);
+    void startFlood(const std::string& target);
     void floodSome();
     void sendDue();
 
@@ -223,11 +228,8 @@ void Runtime::handle(DBusMessage* call)
     const std::string member = dbus_message_get_member(call) ? dbus_message_get_member(call) : "";
     say("call " + member);
     const bool floodsNow = options_.floodMember.empty() || options_.floodMember == member;
-    if (!options_.floodKind.empty() && floodsNow && floodTarget_.empty() && dbus_message_get_sender(call)) {
-        floodTarget_ = dbus_message_get_sender(call);
-        floodEnd_ = Clock::now() + std::chrono::milliseconds(options_.floodMs);
-        flooding_ = true;
-    }
+    if (!options_.floodKind.empty() && floodsNow && floodTarget_.empty() && dbus_message_get_sender(call))
+        startFlood(dbus_message_get_sender(call));
     const How how = howFor(member);
     if (how.kind == "exit")
         std::_Exit(0);
@@ -292,6 +294,13 @@ unique_message noiseMessage(bool signal, long i, const std::string& target)
     return message;
 }
 
+void Runtime::startFlood(const std::string& target)
+{
+    floodTarget_ = target;
+    floodEnd_ = Clock::now() + std::chrono::milliseconds(options_.floodMs);
+    flooding_ = true;
+}
+
 // One batch of unasked messages to the caller; the batch is written out
 // before the next, so that the flood goes at the pace the bus takes it.
 void Runtime::floodSome()
@@ -333,6 +342,8 @@ int Runtime::run()
         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
         usage("cannot own " + name);
     say("ready " + options_.classId + " " + name);
+    if (!options_.floodTo.empty())
+        startFlood(options_.floodTo);
     while (dbus_connection_get_is_connected(bus_)) {
         dbus_connection_read_write(bus_, flooding_ ? 0 : 5);
         while (DBusMessage* raw = dbus_connection_pop_message(bus_)) {
