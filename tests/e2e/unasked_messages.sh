@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Other clients flood every connection the panel has on the bus, its own and
-# any its toolkit opened, with signals and method calls while Load waits 3 s
-# for a good answer. The window comes with its values, and the flood leaves
-# the panel's memory where it was.
+# any its toolkit opened, with signals and method calls while the panel waits
+# 3 s for a good answer: during Load, and during "Set Values". Every row is
+# read or written, and the flood leaves the panel's memory where it was.
 source "$(dirname "$0")/lib.sh"
 
 bus_call() {
@@ -18,38 +18,65 @@ connections_of() {
 }
 kib() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
 
+# flood_panel KIND PANEL TAG: floods every connection of PANEL for 2.5 s;
+# sets names, before (the panel's RSS in KiB) and floods (their pids).
+flood_panel() {
+  names=$(connections_of "$2")
+  [[ -n $names ]] || fail "no connection of the panel on the bus"
+  before=$(kib "$2" VmRSS)
+  echo 5 >"/proc/$2/clear_refs"  # the peak from here on
+  floods=()
+  local i=0 name
+  for name in $names; do
+    i=$((i + 1))
+    "$bin/hostile_runtime" --class-id "Hostile.Flood._$3_$i" --flood-to "$name" --flood "$1:2500" \
+      >"$work/flood-$3-$i.log" 2>&1 &
+    floods+=($!)
+  done
+}
+
+# flood_over KIND PANEL TAG: waits for the floods' end, checks the peak.
+flood_over() {
+  local log
+  for log in "$work"/flood-$3-*.log; do
+    wait_until 10 grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
+  done
+  grep -h '^flooded ' "$work"/flood-$3-*.log | awk '$2 < 1000 {exit 1}' || fail "$3: no flood was sent"
+  sleep 0.5
+  peak=$(kib "$2" VmHWM)
+  ((peak - before < 32768)) || fail "$3: the panel's peak memory grew by $((peak - before)) KiB"
+  echo "$3: $1 to $(echo $names | wc -w) connections, peak grew $((peak - before)) KiB"
+}
+
 for kind in signals calls; do
   log=$work/runtime-$kind.log
-  "$bin/hostile_runtime" --first GetRealTimeDB=delay:3000 >"$log" 2>&1 &
+  "$bin/hostile_runtime" --first GetRealTimeDB=delay:3000 --first SetVariableValue=delay:3000 >"$log" 2>&1 &
   runtime=$!
   wait_until 10 grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
+
+  # During Load: the first answer comes after 3 s.
   "$bin/kesmira" &
   panel=$!
   wait_until 10 grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
-  names=$(connections_of $panel)
-  [[ -n $names ]] || fail "no connection of the panel on the bus"
-  before=$(kib $panel VmRSS)
-  floods=()
-  i=0
-  for name in $names; do
-    i=$((i + 1))
-    "$bin/hostile_runtime" --class-id "Hostile.Flood._$i" --flood-to "$name" --flood "$kind:2500" \
-      >"$work/flood-$kind-$i.log" 2>&1 &
-    floods+=($!)
-  done
+  flood_panel $kind $panel load-$kind
   window=$(wait_window NORMAL)
-  for log_i in "$work"/flood-$kind-*.log; do
-    wait_until 10 grep -q '^flooded ' "$log_i" || fail "$kind: a flood never ended"
-  done
-  sleep 0.5
-  peak=$(kib $panel VmHWM)
-  [[ $(grep -c '^call GetVariableValue' "$log") == 4 ]] || fail "$kind: not every row was read"
-  grep -h '^flooded ' "$work"/flood-$kind-*.log | awk '$2 < 1000 {exit 1}' || fail "$kind: no flood was sent"
-  ((peak - before < 32768)) || fail "$kind: the panel's peak memory grew by $((peak - before)) KiB"
+  [[ $(grep -c '^call GetVariableValue' "$log") == 4 ]] || fail "load-$kind: not every row was read"
+  flood_over $kind $panel load-$kind
+  kill "${floods[@]}"
+
+  # During "Set Values": the first write is answered after 3 s, and the four
+  # values read are written back.
+  flood_panel $kind $panel set-$kind
+  xdotool mousemove --window "$window" "${button[@]}" click 1
+  wait_until 10 grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
+  [[ $(grep '^set ' "$log" | tr '\n' ' ') == 'set VAR00001 12 set VAR00002 -5 set ChildPrj\VAR00001 4 set ChildPrj\VAR00002 7 ' ]] ||
+    fail "set-$kind: the runtime got $(grep '^set ' "$log")"
+  flood_over $kind $panel set-$kind
+  [[ -z $(find_window DIALOG) ]] || fail "set-$kind: a report appeared"
+
   /usr/bin/python3 "$tools/close_window.py" "$window"
   wait_exit $panel
   [[ $status == 0 ]] || fail "$kind: exit code $status after closing, expected 0"
   kill $runtime "${floods[@]}"
-  echo "$kind to $(echo $names | wc -w) connections: read all four rows, peak grew $((peak - before)) KiB"
 done
-echo "unasked messages: the window came with its values and memory stayed put"
+echo "unasked messages: every row read and written, and memory stayed put"
