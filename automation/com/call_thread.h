@@ -40,10 +40,10 @@ bool someCallWentUnanswered();
 // releases of a program that ends.
 void finishQueuedCalls();
 
-// The answer of `work`, run on the call thread; what it raises is raised
-// here. Past the call timeout it raises 440 for `member` at once.
+// The answer of `work`, run on the call thread, or nothing when the call
+// timeout passed first; what the work raises is raised here.
 template <typename Work>
-auto answerWithinTimeout(std::string_view member, Work work) -> std::invoke_result_t<Work&>
+auto answerOrNothing(Work work) -> std::optional<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
     struct Slot {
@@ -60,10 +60,19 @@ auto answerWithinTimeout(std::string_view member, Work work) -> std::invoke_resu
         }
     });
     if (!answered)
-        throw errors::noAnswer(member);
+        return std::nullopt;
     if (slot->error)
         std::rethrow_exception(slot->error);
-    return std::move(*slot->result);
+    return std::move(slot->result);
+}
+
+// The same, raising 440 for `member` once the call timeout has passed.
+template <typename Work>
+auto answerWithinTimeout(std::string_view member, Work work) -> std::invoke_result_t<Work&>
+{
+    if (auto answer = answerOrNothing(std::move(work)))
+        return std::move(*answer);
+    throw errors::noAnswer(member);
 }
 
 }  // namespace automation::com

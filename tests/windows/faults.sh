@@ -197,21 +197,20 @@ frozen_then_closed() {
 }
 
 # Taking the running object out of the table waits for the runtime too: a
-# runtime frozen before the panel starts is not found, after the bound and
-# not before, and the panel says so and ends.
+# runtime frozen before the panel starts is found, but its object does not
+# come; after the bound, and not before, that is the report, as for a
+# runtime that stops answering later.
 frozen_before_the_panel_starts() {
   start_sim
   freeze "$sim_pid"
   local start
   start=$(now_ms)
   start_panel
-  local box
-  box=$(wait_window box) || fail "no message box appeared"
-  took=$(($(now_ms) - start))
-  within 5000 7000
+  wait_report "$start"
+  within 5000 7000  # with the start of a Wine program
+  check_report 440 "the runtime did not answer 'GetActiveObject' within 5 seconds"
   form_shown && fail "the form appeared"
-  grep -q "^Run-time error" "$work/panel.err" && fail "a report: $(tr '\n' '|' <"$work/panel.err")"
-  dismiss_and_check_exit 1
+  dismiss_and_check_exit
   kill -CONT "$sim_pid"
 }
 
