@@ -109,6 +109,8 @@ bool BusConnection::open(Clock::time_point deadline)
     dbus_connection_set_exit_on_disconnect(connection_, FALSE);
     unique_message hello(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "Hello"));
     dbus_uint32_t serial = 0;
+    if (hello)
+        dbus_message_set_auto_start(hello.get(), FALSE);
     if (!hello || !dbus_connection_send(connection_, hello.get(), &serial))
         throw std::bad_alloc();
     const Exchange answer = await(serial, kBusName.data(), deadline);

@@ -226,7 +226,8 @@ void Runtime::handle(DBusMessage* call)
     if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL)
         return;
     const std::string member = dbus_message_get_member(call) ? dbus_message_get_member(call) : "";
-    say("call " + member);
+    // A call that would let the bus start a runtime says so on its line.
+    say("call " + member + (dbus_message_get_auto_start(call) ? " auto-start" : ""));
     const bool floodsNow = options_.floodMember.empty() || options_.floodMember == member;
     if (!options_.floodKind.empty() && floodsNow && floodTarget_.empty() && dbus_message_get_sender(call))
         startFlood(dbus_message_get_sender(call));

@@ -76,6 +76,7 @@ private slots:
     void replyShapes_data();
     void replyShapes();
     void runtimeLeavesWhileACallWaits();
+    void noCallAllowsBusActivation();
 };
 
 void TestHostileReplies::callBound_data()
@@ -220,6 +221,21 @@ void TestHostileReplies::runtimeLeavesWhileACallWaits()
     const Outcome got = operate(panel.link, "read");
     QCOMPARE(got.number, 462);
     QVERIFY2(got.ms < 1000, qPrintable(QString("took %1 ms").arg(got.ms)));
+}
+
+// Nothing is ever started on the panel's behalf: every call it makes carries
+// NO_AUTO_START, reads and writes alike.
+void TestHostileReplies::noCallAllowsBusActivation()
+{
+    SimProcess runtime({}, kHostile);
+    QVERIFY(runtime.waitReady());
+    Link panel;
+    panel.link.Attach();
+    QCOMPARE(operate(panel.link, "read").number, 0);
+    QCOMPARE(operate(panel.link, "write").number, 0);
+    const QStringList calls = runtime.lines().filter(QRegularExpression("^call "));
+    QCOMPARE(calls, (QStringList{"call GetRealTimeDB", "call GetVariableValue", "call GetRealTimeDB",
+                                 "call SetVariableValue"}));
 }
 
 QTEST_GUILESS_MAIN(TestHostileReplies)
