@@ -135,7 +135,7 @@ int main(int argc, char* argv[])
         BenchHost host;
         runtime_link::RuntimeLink link(lookup, host, format);
         link.Attach();
-        testsupport::MemoryFields boxes;
+        tests::support::MemoryFields boxes;
         bench::MinimalClient client;
         PrebuiltCalls sim(client, runtime_link::kClassIds[0]);
         PrebuiltCalls minimal(client, argv[2]);

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-namespace app {
+namespace app::qt {
 namespace {
 
 constexpr int kLongestUnbrokenRun = 40;
@@ -48,4 +48,4 @@ void MessageBoxDialogs::error(QWidget* owner, const QString& caption, const QStr
     show(owner, QMessageBox::Critical, caption, text);
 }
 
-}  // namespace app
+}  // namespace app::qt

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace app {
+namespace app::qt {
 
 // The modal messages the program shows. Tests put a scripted answer in its
 // place, so that no message box waits for a person. The owner, when there is
@@ -23,4 +23,4 @@ public:
     void error(QWidget* owner, const QString& caption, const QString& text) override;
 };
 
-}  // namespace app
+}  // namespace app::qt

@@ -13,7 +13,7 @@
 #include "exchange/variable_exchange.h"
 #include "platform/linux/qt_text.h"
 
-namespace app {
+namespace app::qt {
 namespace {
 
 using platform::toQString;
@@ -206,4 +206,4 @@ void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 
 exchange::TextField& Form1::field(std::string_view name) { return fields_.find(name)->second; }
 
-}  // namespace app
+}  // namespace app::qt

@@ -11,7 +11,7 @@
 #include "exchange/text_field.h"
 #include "runtime_link/runtime_link.h"
 
-namespace app {
+namespace app::qt {
 
 class Form1 : public QWidget, private runtime_link::Host, private exchange::TextFields {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace app
+}  // namespace app::qt

@@ -5,7 +5,7 @@
 #include "exchange/text_field.h"
 #include "platform/linux/qt_text.h"
 
-namespace app {
+namespace app::qt {
 
 class LineEditField : public exchange::TextField {
 public:
@@ -23,4 +23,4 @@ private:
     QLineEdit* edit_;
 };
 
-}  // namespace app
+}  // namespace app::qt

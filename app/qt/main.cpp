@@ -10,8 +10,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     automation::dbus::DBusObjectLookup lookup;
-    app::MessageBoxDialogs dialogs;
-    app::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    app::qt::MessageBoxDialogs dialogs;
+    app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
             QCoreApplication::exit(exitStatus(end.exitCode));
             return;
         }
-        QObject::connect(&form, &app::Form1::ended, &application, &QCoreApplication::exit);
+        QObject::connect(&form, &app::qt::Form1::ended, &application, &QCoreApplication::exit);
         form.show();
     });
     return application.exec();

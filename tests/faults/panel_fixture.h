@@ -16,9 +16,9 @@
 #include "app/qt/form1.h"
 #include "automation/dbus/dbus_lookup.h"
 
-namespace testsupport {
+namespace tests::support {
 
-class ScriptedDialogs : public app::Dialogs {
+class ScriptedDialogs : public app::qt::Dialogs {
 public:
     void information(QWidget*, const QString&, const QString& text) override { shown << "information: " + text; }
     void error(QWidget*, const QString&, const QString& text) override { shown << "error: " + text; }
@@ -58,8 +58,8 @@ struct Panel {
 
     automation::dbus::DBusObjectLookup lookup;
     ScriptedDialogs dialogs;
-    app::Form1 form{lookup, dialogs, automation::NumberFormat{".", ","}};
-    QSignalSpy ended{&form, &app::Form1::ended};
+    app::qt::Form1 form{lookup, dialogs, automation::NumberFormat{".", ","}};
+    QSignalSpy ended{&form, &app::qt::Form1::ended};
     bool loaded = true;
     int loadEnd = -1;
 };
@@ -128,4 +128,4 @@ inline const QString kNoAnswer = QStringLiteral(
     "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.");
 inline const QString kAbsence = QStringLiteral("information: Unable to find Quendra! Check if it's running.");
 
-}  // namespace testsupport
+}  // namespace tests::support

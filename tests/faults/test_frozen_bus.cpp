@@ -9,12 +9,12 @@
 #include "tests/faults/panel_fixture.h"
 #include "tests/support/sim_process.h"
 
-using testsupport::kAbsence;
-using testsupport::kNoAnswer;
-using testsupport::Panel;
-using testsupport::PrivateBus;
-using testsupport::SimProcess;
-using testsupport::waitStopped;
+using tests::support::kAbsence;
+using tests::support::kNoAnswer;
+using tests::support::Panel;
+using tests::support::PrivateBus;
+using tests::support::SimProcess;
+using tests::support::waitStopped;
 
 class TestFrozenBus : public QObject {
     Q_OBJECT

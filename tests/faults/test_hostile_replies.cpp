@@ -14,7 +14,7 @@
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
-using testsupport::SimProcess;
+using tests::support::SimProcess;
 
 namespace {
 
@@ -22,7 +22,7 @@ const QString kHostile = QStringLiteral(KESMIRA_HOSTILE_RUNTIME_PATH);
 
 struct Link {
     automation::dbus::DBusObjectLookup lookup;
-    testsupport::RecordingHost host;
+    tests::support::RecordingHost host;
     runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{".", ","}};
 };
 

@@ -12,10 +12,10 @@
 #include "tests/faults/panel_fixture.h"
 #include "tests/support/sim_process.h"
 
-using testsupport::kNoAnswer;
-using testsupport::Panel;
-using testsupport::SimProcess;
-using testsupport::waitStopped;
+using tests::support::kNoAnswer;
+using tests::support::Panel;
+using tests::support::SimProcess;
+using tests::support::waitStopped;
 
 namespace {
 
@@ -84,7 +84,7 @@ void TestPanelFaults::runtimeGoneBeforeSetValues()
     QVERIFY2(spent < 1000, qPrintable(QString("took %1 ms").arg(spent)));
     if (second) {
         QCOMPARE(second->count("call "), 0);  // not a single call reached it
-        QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
+        QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
     }
 }
 
@@ -107,7 +107,7 @@ void TestPanelFaults::frozenRuntimeFailsAfterTheCallTimeout()
     QVERIFY2(spent >= 4500 && spent <= 8000, qPrintable(QString("took %1 ms").arg(spent)));
     // Thawed, the runtime answers the call nobody waits for any more, and
     // holds what it held: the panel gave up before its first write.
-    QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
+    QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
 }
 

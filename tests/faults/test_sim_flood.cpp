@@ -42,7 +42,7 @@ private slots:
 
 void TestSimFlood::vanishedFloodLeavesTheRuntimeServing()
 {
-    testsupport::LoggedSim sim({"VAR00001=12", "ChildPrj\\VAR00001=3.75", "FloodTarget=0"}, kClassId);
+    tests::support::LoggedSim sim({"VAR00001=12", "ChildPrj\\VAR00001=3.75", "FloodTarget=0"}, kClassId);
     QVERIFY(sim.waitReady());
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -53,11 +53,11 @@ void TestSimFlood::vanishedFloodLeavesTheRuntimeServing()
 
     // It works through what is left of the flood, answering nobody, and then
     // answers the next caller with the values it held before.
-    QTRY_COMPARE_WITH_TIMEOUT(testsupport::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)), 60000);
-    QCOMPARE(testsupport::busValue(kClassId, "ChildPrj\\VAR00001"), QVariant(3.75));
+    QTRY_COMPARE_WITH_TIMEOUT(tests::support::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)), 60000);
+    QCOMPARE(tests::support::busValue(kClassId, "ChildPrj\\VAR00001"), QVariant(3.75));
     const QDBusMessage written = setValue("FloodTarget", -7);
     QCOMPARE(written.type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(testsupport::busValue(kClassId, "FloodTarget"), QVariant::fromValue(qint16(-7)));
+    QCOMPARE(tests::support::busValue(kClassId, "FloodTarget"), QVariant::fromValue(qint16(-7)));
 
     // The flood's bad calls were answered with errors, one line each.
     QVERIFY(sim.count("error GetVariableValue -> org.freedesktop.DBus.Error.InvalidArgs") > 0);

@@ -22,7 +22,7 @@
 #include "tests/support/qt_dialogs.h"
 #include "tests/support/standard_error_capture.h"
 
-using testsupport::MemoryRuntime;
+using tests::support::MemoryRuntime;
 
 namespace {
 
@@ -31,7 +31,7 @@ const QString kCutMark = QStringLiteral(" [... cut here; the whole text is on st
 
 // A loaded window, shown, whose boxes would all be written as they are.
 struct Panel {
-    explicit Panel(MemoryRuntime& runtime, app::Dialogs* boxes = nullptr)
+    explicit Panel(MemoryRuntime& runtime, app::qt::Dialogs* boxes = nullptr)
         : lookup(&runtime), form(lookup, boxes ? *boxes : dialogs, {".", ","})
     {
         form.Load();
@@ -44,10 +44,10 @@ struct Panel {
     void pressSetValues() { QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton); }
     int exitCode() const { return ended.isEmpty() ? -1 : ended.first().first().toInt(); }
 
-    testsupport::MemoryLookup lookup;
-    testsupport::ScriptedDialogs dialogs;
-    app::Form1 form;
-    QSignalSpy ended{&form, &app::Form1::ended};
+    tests::support::MemoryLookup lookup;
+    tests::support::ScriptedDialogs dialogs;
+    app::qt::Form1 form;
+    QSignalSpy ended{&form, &app::qt::Form1::ended};
 };
 
 // A runtime whose first write fails with a message of its own.
@@ -135,7 +135,7 @@ void TestWindowFaults::longMessagesAreCutInTheBoxOnly()
         message += char('a' + i % 26);
     MemoryRuntime runtime = refusingWith(message);
     Panel panel(runtime);
-    testsupport::StandardErrorCapture standardError;
+    tests::support::StandardErrorCapture standardError;
     panel.pressSetValues();
     QCOMPARE(panel.exitCode(), 2);
     QCOMPARE(panel.dialogs.shown.size(), 1u);
@@ -153,7 +153,7 @@ void TestWindowFaults::longMessagesAreCutInTheBoxOnly()
 void TestWindowFaults::longMessageKeepsTheButtonOnScreen()
 {
     MemoryRuntime runtime = refusingWith(std::string(kMiB, 'w'));
-    app::MessageBoxDialogs realBoxes;
+    app::qt::MessageBoxDialogs realBoxes;
     Panel panel(runtime, &realBoxes);
     QRect box;
     QRect button;
@@ -199,7 +199,7 @@ void TestWindowFaults::controlCharactersAreShownEscaped()
     QFETCH(QString, shown);
     MemoryRuntime runtime = refusingWith(message.toStdString());
     Panel panel(runtime);
-    testsupport::StandardErrorCapture standardError;
+    tests::support::StandardErrorCapture standardError;
     panel.pressSetValues();
     QCOMPARE(panel.dialogs.shown.size(), 1u);
     const QString expected = "Automation error: Quendra.Error.Busy: " + shown;

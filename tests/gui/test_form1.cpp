@@ -25,14 +25,14 @@ using automation::Variant;
 
 namespace {
 
-using testsupport::RecordedDialog;
-using testsupport::ReportCase;
-using testsupport::reportCases;
-using testsupport::ScriptedDialogs;
-using testsupport::StandardErrorCapture;
+using tests::support::RecordedDialog;
+using tests::support::ReportCase;
+using tests::support::reportCases;
+using tests::support::ScriptedDialogs;
+using tests::support::StandardErrorCapture;
 
-using Runtime = testsupport::MemoryRuntime;
-using Lookup = testsupport::MemoryLookup;
+using Runtime = tests::support::MemoryRuntime;
+using Lookup = tests::support::MemoryLookup;
 
 // A window with everything it needs; `runtime` null means none is running.
 struct Fixture {
@@ -62,7 +62,7 @@ struct Fixture {
 
     Lookup lookup;
     ScriptedDialogs dialogs;
-    app::Form1 form;
+    app::qt::Form1 form;
 };
 
 // Leftmost and rightmost columns of a rendering that differ from its top-left
@@ -220,7 +220,7 @@ void TestForm1::clickWritesAndErrorEnds()
     Fixture fixture(&runtime);
     QCOMPARE(fixture.load(), -1);
     fixture.form.show();
-    QSignalSpy ended(&fixture.form, &app::Form1::ended);
+    QSignalSpy ended(&fixture.form, &app::qt::Form1::ended);
     auto* button = fixture.child<QPushButton>("Command1");
 
     fixture.child<QLineEdit>("Text1")->setText("15");
@@ -431,7 +431,7 @@ void TestForm1::reports()
     if (row.arrange)
         row.arrange(runtime);
     Fixture fixture(&runtime);
-    QSignalSpy ended(&fixture.form, &app::Form1::ended);
+    QSignalSpy ended(&fixture.form, &app::qt::Form1::ended);
     StandardErrorCapture standardError;
     int exitCode = fixture.load();
     if (row.setValues) {
@@ -461,9 +461,9 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     Runtime runtime;
     runtime.failures.emplace("SetVariableValue VAR00001",
                              automation::errors::automationError("Quendra.Error.Busy: <b>not</b> now"));
-    app::MessageBoxDialogs realBoxes;
+    app::qt::MessageBoxDialogs realBoxes;
     Lookup lookup(&runtime);
-    app::Form1 form(lookup, realBoxes, {".", ","});
+    app::qt::Form1 form(lookup, realBoxes, {".", ","});
     form.Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -485,7 +485,7 @@ void TestForm1::reportBoxIsModalOverTheWindow()
         box->button(QMessageBox::Ok)->click();
     });
     answer.start(10);
-    QSignalSpy ended(&form, &app::Form1::ended);
+    QSignalSpy ended(&form, &app::qt::Form1::ended);
     QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(parent, &form);

@@ -9,8 +9,8 @@
 #include "tests/support/doubles.h"
 #include "tests/support/sim_process.h"
 
-using testsupport::raisedBy;
-using testsupport::SimProcess;
+using tests::support::raisedBy;
+using tests::support::SimProcess;
 
 namespace {
 
@@ -20,7 +20,7 @@ const QString kClassId = "Quendra.Document.10.1";
 const QStringList kPaths = {"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"};
 
 // The shared boxes in memory, with the texts as the tables below write them.
-class Fields : public testsupport::MemoryFields {
+class Fields : public tests::support::MemoryFields {
 public:
     explicit Fields(const QStringList& texts = {"untouched", "untouched", "untouched", "untouched"})
         : MemoryFields(standard(texts))
@@ -48,7 +48,7 @@ struct Panel {
     explicit Panel(const automation::NumberFormat& numberFormat) : format(numberFormat) { link.Attach(); }
     automation::NumberFormat format;
     automation::dbus::DBusObjectLookup lookup;
-    testsupport::RecordingHost host;
+    tests::support::RecordingHost host;
     runtime_link::RuntimeLink link{lookup, host, format};
 };
 
@@ -56,7 +56,7 @@ QStringList held()
 {
     QStringList values;
     for (const QString& path : kPaths)
-        values << testsupport::busValue(kClassId, path).toString();
+        values << tests::support::busValue(kClassId, path).toString();
     return values;
 }
 

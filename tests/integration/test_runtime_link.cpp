@@ -13,10 +13,10 @@
 
 using automation::Variant;
 using runtime_link::RuntimeLink;
-using testsupport::Ended;
-using testsupport::raisedBy;
-using testsupport::RecordingHost;
-using testsupport::SimProcess;
+using tests::support::Ended;
+using tests::support::raisedBy;
+using tests::support::RecordingHost;
+using tests::support::SimProcess;
 
 namespace {
 
@@ -120,7 +120,7 @@ void TestRuntimeLink::writePassesTheValueAsInt16()
     panel.link.Attach();
     panel.link.WriteVariable("VAR00001", -32768);
     QVERIFY(sim.waitForLine("changed VAR00001 Int32 40000 -> Int16 -32768"));
-    QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(-32768)));
+    QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(-32768)));
 }
 
 void TestRuntimeLink::wireValues_data()
@@ -173,7 +173,7 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
-    for (const testsupport::FailureRow& row : testsupport::failureRows("'as'")) {
+    for (const tests::support::FailureRow& row : tests::support::failureRows("'as'")) {
         QStringList simArguments;
         for (const std::string& argument : row.simArguments)
             simArguments << QString::fromStdString(argument);
@@ -192,8 +192,8 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     QVERIFY(sim.waitReady());
     Panel panel;
     panel.link.Attach();
-    const testsupport::Raised raised =
-        raisedBy([&] { testsupport::perform(panel.link, panel.lookup, operation.toStdString()); });
+    const tests::support::Raised raised =
+        raisedBy([&] { tests::support::perform(panel.link, panel.lookup, operation.toStdString()); });
     const int got = raised.number;
     const QString description = QString::fromStdString(raised.description);
     QCOMPARE(got, number);
@@ -223,7 +223,7 @@ void TestRuntimeLink::restartedRuntimeIsANewObject()
     QVERIFY(second.waitReady());
     QCOMPARE(raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); }).number, 462);
     QCOMPARE(second.count("call "), 0);
-    QCOMPARE(testsupport::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(12)));
+    QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(12)));
 }
 
 void TestRuntimeLink::releaseDropsTheReference()

@@ -13,7 +13,7 @@
 #include "runtime_link/contract.h"
 #include "tests/support/sim_process.h"
 
-using testsupport::SimProcess;
+using tests::support::SimProcess;
 
 namespace {
 
@@ -231,7 +231,7 @@ void TestSimBus::rejectsBadCallsAndKeepsServing()
     QCOMPARE(reply.errorName(), error);
     QCOMPARE(sim_->lines().constLast(), "error " + member + " -> " + error);
     QCOMPARE(sim_->count("changed "), changes);
-    QCOMPARE(testsupport::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
+    QCOMPARE(tests::support::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
 }
 
 void TestSimBus::unknownVariableNamesThePath_data()
@@ -275,8 +275,8 @@ void TestSimBus::unknownVariableNamesThePath()
     QVERIFY(reply.errorMessage().contains('"' + path + '"'));
     QCOMPARE(sim_->lines().constLast(),
              "error " + member + " " + shown + " -> " + reply.errorName());
-    QVERIFY(!testsupport::busValue(kClassId, path).isValid());  // a write made nothing
-    QCOMPARE(testsupport::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
+    QVERIFY(!tests::support::busValue(kClassId, path).isValid());  // a write made nothing
+    QCOMPARE(tests::support::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
 }
 
 void TestSimBus::readOnlyWriteFails()
@@ -287,7 +287,7 @@ void TestSimBus::readOnlyWriteFails()
     QVERIFY(reply.errorMessage().contains("\"Locked\""));
     QCOMPARE(sim_->lines().constLast(), "error SetVariableValue Locked -> " + reply.errorName());
     QCOMPARE(sim_->count("changed "), changes);
-    QCOMPARE(testsupport::busValue(kClassId, "Locked"), QVariant::fromValue(qint16(9)));
+    QCOMPARE(tests::support::busValue(kClassId, "Locked"), QVariant::fromValue(qint16(9)));
 }
 
 void TestSimBus::writeChangesTheValue()
@@ -308,7 +308,7 @@ void TestSimBus::writeChangesTheValue()
         QCOMPARE(lines.value(lines.size() - 2), QString::fromUtf8(write.changed));
         QCOMPARE(lines.constLast(),
                  QStringLiteral("call SetVariableValue W %1 -> Boolean true").arg(write.value));
-        QCOMPARE(testsupport::busValue(kClassId, "W"), QVariant::fromValue(write.value));
+        QCOMPARE(tests::support::busValue(kClassId, "W"), QVariant::fromValue(write.value));
     }
 }
 
@@ -334,7 +334,7 @@ void TestSimBus::setAnswerIsTyped()
     const QDBusMessage reply = setValue("V", 3, classId);
     QCOMPARE(unwrapped(reply), expected);
     QCOMPARE(sim.lines().constLast(), "call SetVariableValue V 3 -> " + shown);
-    QCOMPARE(testsupport::busValue(classId, "V"), QVariant::fromValue(qint16(3)));
+    QCOMPARE(tests::support::busValue(classId, "V"), QVariant::fromValue(qint16(3)));
 }
 
 void TestSimBus::secondInstanceExitsFirstServes()
@@ -345,7 +345,7 @@ void TestSimBus::secondInstanceExitsFirstServes()
     const QString err = second.stderrText();
     QCOMPARE(err.count('\n'), 1);
     QVERIFY2(err.contains(busName(kClassId)), qPrintable(err));
-    QCOMPARE(testsupport::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
+    QCOMPARE(tests::support::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
 }
 
 void TestSimBus::stopSignalReleasesTheName_data()
@@ -361,7 +361,7 @@ void TestSimBus::stopSignalReleasesTheName()
     const QString classId = QStringLiteral("Test.Stop.1");
     SimProcess sim({"--class-id", classId});
     QVERIFY(sim.waitReady());
-    QCOMPARE(testsupport::busValue(classId, "ChildPrj\\VAR00001"), QVariant(3.75));  // the demo set
+    QCOMPARE(tests::support::busValue(classId, "ChildPrj\\VAR00001"), QVariant(3.75));  // the demo set
     QVERIFY(hasOwner(classId));
     ::kill(static_cast<pid_t>(sim.pid()), signal);
     QTRY_VERIFY_WITH_TIMEOUT(!hasOwner(classId), 5000);
@@ -417,10 +417,10 @@ void TestSimBus::servesAVariablesFile()
     const QString classId = QStringLiteral("Test.File.1");
     SimProcess sim({"--class-id", classId, "--variables", file.fileName(), "Again=2"});
     QVERIFY2(sim.waitReady(), qPrintable(sim.stderrText()));
-    QCOMPARE(testsupport::busValue(classId, "FromFile"), QVariant(7));
-    QCOMPARE(testsupport::busValue(classId, "ChildPrj\\Other"), QVariant(QStringLiteral("x y")));
-    QCOMPARE(testsupport::busValue(classId, "Again"), QVariant::fromValue(qint16(2)));
-    QVERIFY(!testsupport::busValue(classId, "VAR00001").isValid());  // not the demo set
+    QCOMPARE(tests::support::busValue(classId, "FromFile"), QVariant(7));
+    QCOMPARE(tests::support::busValue(classId, "ChildPrj\\Other"), QVariant(QStringLiteral("x y")));
+    QCOMPARE(tests::support::busValue(classId, "Again"), QVariant::fromValue(qint16(2)));
+    QVERIFY(!tests::support::busValue(classId, "VAR00001").isValid());  // not the demo set
 }
 
 void TestSimBus::everyEventIsOneLineForAnyReader_data()
@@ -440,8 +440,8 @@ void TestSimBus::everyEventIsOneLineForAnyReader()
     const QString classId = QStringLiteral("Test.Lines.1");
     SimProcess sim({"--class-id", classId, "P" + breaks + "=text:" + breaks});
     QVERIFY(sim.waitReady());
-    QCOMPARE(testsupport::busValue(classId, "P" + breaks), QVariant(breaks));
-    QVERIFY(!testsupport::busValue(classId, breaks).isValid());
+    QCOMPARE(tests::support::busValue(classId, "P" + breaks), QVariant(breaks));
+    QVERIFY(!tests::support::busValue(classId, breaks).isValid());
     QCOMPARE(sim.terminate(), 0);
     const QStringList lines = sim.lines();
     QCOMPARE(lines.size(), 3);  // ready, the read, the unknown variable

@@ -51,7 +51,7 @@ void TestLoad::sixteenClientsKeepTheirOwnValues()
     QStringList values;
     for (int i = 0; i < kClients; ++i)
         values << variableOf(i) + "=0";
-    testsupport::LoggedSim sim(values, kClassId);
+    tests::support::LoggedSim sim(values, kClassId);
     QVERIFY(sim.waitReady());
 
     std::vector<std::unique_ptr<QProcess>> clients;
@@ -80,7 +80,7 @@ void TestLoad::sixteenClientsKeepTheirOwnValues()
         QCOMPARE(client.exitCode(), 0);
         const QByteArray last = client.readLine().trimmed();
         QVERIFY(last.startsWith("last "));
-        QCOMPARE(testsupport::busValue(kClassId, variableOf(i)),
+        QCOMPARE(tests::support::busValue(kClassId, variableOf(i)),
                  QVariant::fromValue(qint16(last.mid(5).toInt())));
     }
     // Two calls per operation (GetRealTimeDB, then the read or the write),

@@ -15,7 +15,7 @@
 #include "exchange/text_field.h"
 #include "runtime_link/host.h"
 
-namespace testsupport {
+namespace tests::support {
 
 // The end of the program, as a test sees it.
 struct Ended {
@@ -73,4 +73,4 @@ inline Raised raisedBy(const std::function<void()>& action)
     return {};
 }
 
-}  // namespace testsupport
+}  // namespace tests::support

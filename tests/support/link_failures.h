@@ -10,7 +10,7 @@
 #include "automation/object.h"
 #include "runtime_link/runtime_link.h"
 
-namespace testsupport {
+namespace tests::support {
 
 struct FailureRow {
     std::string name;
@@ -51,4 +51,4 @@ inline void perform(runtime_link::RuntimeLink& link, automation::ActiveObjectLoo
         lookup.getActiveObject("Quendra.Document.10.1")->call(operand, {});
 }
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -8,7 +8,7 @@
 
 #include "automation/dbus/bus_mapping.h"
 
-namespace testsupport {
+namespace tests::support {
 namespace {
 
 QString outputPath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("sim.out")); }
@@ -86,4 +86,4 @@ int LoggedSim::terminate(int ms)
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace testsupport {
+namespace tests::support {
 
 // A quendra-sim (KESMIRA_SIM_PATH) for tests that make many calls: its
 // standard output goes to a file, so that a pipe nobody reads never blocks
@@ -33,4 +33,4 @@ private:
     QProcess process_;
 };
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -13,7 +13,7 @@
 #include "automation/object.h"
 #include "runtime_link/contract.h"
 
-namespace testsupport {
+namespace tests::support {
 
 struct MemoryRuntime {
     std::map<std::string, automation::Variant> values{{"VAR00001", std::int16_t(12)},
@@ -75,4 +75,4 @@ private:
     MemoryRuntime* runtime_;
 };
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -9,7 +9,7 @@
 
 #include "app/qt/dialogs.h"
 
-namespace testsupport {
+namespace tests::support {
 
 struct RecordedDialog {
     QString kind;
@@ -18,7 +18,7 @@ struct RecordedDialog {
     QString text;
 };
 
-class ScriptedDialogs : public app::Dialogs {
+class ScriptedDialogs : public app::qt::Dialogs {
 public:
     void information(QWidget* owner, const QString& caption, const QString& text) override
     {
@@ -31,4 +31,4 @@ public:
     std::vector<RecordedDialog> shown;
 };
 
-}  // namespace testsupport
+}  // namespace tests::support

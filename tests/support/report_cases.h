@@ -10,7 +10,7 @@
 #include "automation/error.h"
 #include "tests/support/memory_runtime.h"
 
-namespace testsupport {
+namespace tests::support {
 
 // One failure the window reports, and the report it must give.
 struct ReportCase {
@@ -85,4 +85,4 @@ inline const std::vector<ReportCase>& reportCases()
     return cases;
 }
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -13,7 +13,7 @@
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
 
-namespace testsupport {
+namespace tests::support {
 namespace {
 
 using platform::toQString;
@@ -153,4 +153,4 @@ QVariant busValue(const QString& classId, const QString& path)
     return reply.arguments().at(0).value<QDBusVariant>().variant();
 }
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace testsupport {
+namespace tests::support {
 
 // A running quendra-sim (KESMIRA_SIM_PATH), or another runtime program
 // that prints the same "ready" line, started on the session bus of the test. Its stdout is read on demand: lines(), count() and the waits
@@ -55,4 +55,4 @@ private:
 // the variant unwrapped; an invalid QVariant on any error.
 QVariant busValue(const QString& classId, const QString& path);
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace testsupport {
+namespace tests::support {
 
 // Whatever the program writes to standard error (file descriptor 2) while
 // it lives.
@@ -46,4 +46,4 @@ private:
     int saved_;
 };
 
-}  // namespace testsupport
+}  // namespace tests::support

@@ -8,7 +8,7 @@
 
 #include "automation/error.h"
 
-namespace wintest {
+namespace tests::windows {
 namespace {
 
 struct CaseFailed {
@@ -62,4 +62,4 @@ int runCases(std::string_view suite, const std::vector<Case>& cases, const std::
     return failed == 0 ? 0 : 1;
 }
 
-}  // namespace wintest
+}  // namespace tests::windows

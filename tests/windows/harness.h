@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace wintest {
+namespace tests::windows {
 
 struct Case {
     std::string name;
@@ -59,4 +59,4 @@ void addRows(std::vector<Case>& cases, const std::string& group, const std::vect
 int runCases(std::string_view suite, const std::vector<Case>& cases,
              const std::function<void()>& beforeSummary = {});
 
-}  // namespace wintest
+}  // namespace tests::windows

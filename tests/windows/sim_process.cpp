@@ -4,7 +4,7 @@
 
 #include "platform/win32/text.h"
 
-namespace wintest {
+namespace tests::windows {
 namespace {
 
 constexpr DWORD kPollMs = 10;
@@ -193,4 +193,4 @@ void SimProcess::kill()
     takeOutput();
 }
 
-}  // namespace wintest
+}  // namespace tests::windows

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wintest {
+namespace tests::windows {
 
 // A running quendra-sim.exe, the one beside the test program, with its
 // stdout and stderr on pipes read on demand: lines(), count() and the waits
@@ -55,4 +55,4 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::str
 // The folder of the running test program, with a trailing backslash.
 std::wstring programFolder();
 
-}  // namespace wintest
+}  // namespace tests::windows

@@ -19,8 +19,8 @@
 #include "automation/error.h"
 #include "tests/windows/harness.h"
 
-using wintest::check;
-using wintest::checkEqual;
+using tests::windows::check;
+using tests::windows::checkEqual;
 
 namespace {
 
@@ -241,10 +241,10 @@ void callAfterASilentOneIsAnswered()
     checkEqual(silent->invoked(), 1, "the given-up call ran to its end");
 }
 
-std::vector<wintest::Case> cases()
+std::vector<tests::windows::Case> cases()
 {
-    std::vector<wintest::Case> all;
-    wintest::addRows<BoundRow>(all, "bound",
+    std::vector<tests::windows::Case> all;
+    tests::windows::addRows<BoundRow>(all, "bound",
                                {
                                    {"answered at once", 0, 0, true, 0.0, 1.0},
                                    {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
@@ -264,5 +264,5 @@ std::vector<wintest::Case> cases()
 int main()
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
-    return wintest::runCases("call bound", cases());
+    return tests::windows::runCases("call bound", cases());
 }

@@ -22,8 +22,8 @@
 
 using automation::Variant;
 using automation::com::unique_variant;
-using wintest::check;
-using wintest::checkEqual;
+using tests::windows::check;
+using tests::windows::checkEqual;
 
 namespace {
 
@@ -294,12 +294,12 @@ void textCrossesTheBoundary(const TextRow& row)
     checkEqual(platform::win32::toUtf8(row.utf16), row.utf8, "to UTF-8");
 }
 
-std::vector<wintest::Case> cases()
+std::vector<tests::windows::Case> cases()
 {
-    std::vector<wintest::Case> all;
-    wintest::addRows(all, "from VARIANT", fromRows(), fromVariantGivesTheValue);
+    std::vector<tests::windows::Case> all;
+    tests::windows::addRows(all, "from VARIANT", fromRows(), fromVariantGivesTheValue);
     all.push_back({"from VARIANT VT_DATE", dateBecomesThePlatformsText});
-    wintest::addRows<RoundTripRow>(all, "round trip",
+    tests::windows::addRows<RoundTripRow>(all, "round trip",
                                    {
                                        {"Empty", Variant{}, VT_EMPTY, VT_VARIANT | VT_BYREF},
                                        {"Null", automation::Null{}, VT_NULL, VT_VARIANT | VT_BYREF},
@@ -313,7 +313,7 @@ std::vector<wintest::Case> cases()
                                        {"Nothing", automation::ObjectRef{}, VT_DISPATCH, VT_DISPATCH | VT_BYREF},
                                    },
                                    valuesSurviveTheVariant);
-    wintest::addRows<HresultRow>(
+    tests::windows::addRows<HresultRow>(
         all, "HRESULT",
         {
             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME, 438, "doesn't support"},
@@ -327,7 +327,7 @@ std::vector<wintest::Case> cases()
         },
         hresultsGetTheirNumbers);
     const SCODE own = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0201);
-    wintest::addRows<ExceptionRow>(
+    tests::windows::addRows<ExceptionRow>(
         all, "EXCEPINFO",
         {
             {"source and description", 0, own, L"Quendra.Error.ReadOnly", L"Variable \"A\" is read-only", 440,
@@ -343,14 +343,14 @@ std::vector<wintest::Case> cases()
     all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledIn});
     all.push_back({"in-process call order and case", callsReachTheObjectInOrder});
     all.push_back({"in-process fault", inProcessFaultsAreExceptions});
-    wintest::addRows<ClsidRow>(all, "CLSID",
+    tests::windows::addRows<ClsidRow>(all, "CLSID",
                                {
                                    {"Quendra.Document.10.1", "{D7841BD5-DEAF-54DB-9582-627C379BA1D3}"},
                                    {"Quendra.Document.10.2", "{22DE9505-2C7A-5658-9567-1C44C7102229}"},
                                    {"Quendra.Document.11.0", "{D5D1DE49-6A71-5A9A-854B-267C82E8747A}"},
                                },
                                classIdsHaveStableClsids);
-    wintest::addRows<TextRow>(all, "text",
+    tests::windows::addRows<TextRow>(all, "text",
                               {
                                   {"empty", "", L""},
                                   {"ASCII", "VAR00001", L"VAR00001"},
@@ -368,5 +368,5 @@ std::vector<wintest::Case> cases()
 int main()
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
-    return wintest::runCases("com backend", cases());
+    return tests::windows::runCases("com backend", cases());
 }

@@ -555,7 +555,7 @@ void compare(const std::vector<Input>& inputs, Target target)
         if (++unexplainedCount <= 40)
             unexplained += "\n    " + line;
     }
-    wintest::check(unexplainedCount == 0, std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
+    tests::windows::check(unexplainedCount == 0, std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
 }
 
 // Differences that would be faults of ours, each next to an accepted one:
@@ -584,17 +584,17 @@ void acceptedDifferencesCoverNoFault()
         const Input input = text(localised(row.text, format));
         const std::string ours = row.ours, platform = row.platform;
         const Accepted* accepted = acceptedFor({row.target, input, ours, platform});
-        wintest::check(!accepted, input.shown + " " + targetName(row.target) + ": ours " + ours + ", platform " +
+        tests::windows::check(!accepted, input.shown + " " + targetName(row.target) + ": ours " + ours + ", platform " +
                                       platform + " passes as: " + (accepted ? accepted->reason : ""));
     }
 }
 
-std::vector<wintest::Case> cases()
+std::vector<tests::windows::Case> cases()
 {
     const automation::NumberFormat format = platform::userNumberFormat();
     static const std::vector<Input> table = tableInputs(format);
     static const std::vector<Input> generated = generatedInputs(format);
-    std::vector<wintest::Case> all;
+    std::vector<tests::windows::Case> all;
     for (Target target : {Target::Int16, Target::Text, Target::Boolean}) {
         const std::string name = std::string("to ") + targetName(target);
         all.push_back({name + " over the table", [target] { compare(table, target); }});
@@ -619,5 +619,5 @@ void printAccepted()
 int main()
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
-    return wintest::runCases("conversions", cases(), printAccepted);
+    return tests::windows::runCases("conversions", cases(), printAccepted);
 }

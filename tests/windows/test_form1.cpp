@@ -25,8 +25,8 @@ using app::PixelRect;
 using automation::Argument;
 using automation::Variant;
 using platform::win32::toUtf8;
-using wintest::check;
-using wintest::checkEqual;
+using tests::windows::check;
+using tests::windows::checkEqual;
 
 namespace {
 
@@ -41,7 +41,7 @@ const app::ControlSpec& entry(std::string_view name)
     for (const app::ControlSpec& control : app::kControls)
         if (control.name == name)
             return control;
-    wintest::fail("no control " + std::string(name) + " in the table");
+    tests::windows::fail("no control " + std::string(name) + " in the table");
 }
 
 // Geometry ---------------------------------------------------------------
@@ -94,8 +94,8 @@ public:
     std::vector<Shown> shown;
 };
 
-using Runtime = testsupport::MemoryRuntime;
-using Lookup = testsupport::MemoryLookup;
+using Runtime = tests::support::MemoryRuntime;
+using Lookup = tests::support::MemoryLookup;
 
 // A window with everything it needs; `running` null means no runtime.
 struct Fixture {
@@ -497,7 +497,7 @@ void captionsFit(const DpiRow& row) { captionsFitAtDpi(row.dpi); }
 
 // The same reports as on Linux: the box has no owner before the window is
 // shown, and the window after.
-void reportOf(const testsupport::ReportCase& row)
+void reportOf(const tests::support::ReportCase& row)
 {
     Runtime runtime;
     if (row.arrange)
@@ -559,11 +559,11 @@ void closeReleasesTheReferenceOnce()
     checkEqual(f.dialogs.shown.size(), 0u, "messages");
 }
 
-std::vector<wintest::Case> cases()
+std::vector<tests::windows::Case> cases()
 {
-    std::vector<wintest::Case> all;
+    std::vector<tests::windows::Case> all;
     // At 96 the Qt window's pixels; at 144 every half pixel rounds away from zero.
-    wintest::addRows<GeometryRow>(all, "geometry",
+    tests::windows::addRows<GeometryRow>(all, "geometry",
                                   {
                                       {"Label1 at 96", "Label1", 96, {27, 35, 100, 31}},
                                       {"Text1 at 96", "Text1", 96, {135, 35, 137, 31}},
@@ -576,14 +576,14 @@ std::vector<wintest::Case> cases()
                                       {"Command1 at 144", "Command1", 144, {122, 401, 230, 74}},
                                   },
                                   controlPlacedAtDpi);
-    wintest::addRows<ClientRow>(all, "client area",
+    tests::windows::addRows<ClientRow>(all, "client area",
                                 {
                                     {"at 96", 96, 312, 332},
                                     {"at 144", 144, 468, 498},
                                     {"at 120", 120, 390, 415},
                                 },
                                 clientAreaAtDpi);
-    wintest::addRows<ControlRow>(all, "control",
+    tests::windows::addRows<ControlRow>(all, "control",
                                  {
                                      {"Label1", "Static", "VAR00001", 0, 0},
                                      {"Label4", "Static", "VAR00002 (Child)", 0, 0},
@@ -600,7 +600,7 @@ std::vector<wintest::Case> cases()
     all.push_back({"a Load error is reported and ends with 2", loadErrorIsReportedAndEnds});
     all.push_back({"a click writes; a bad text ends with 2", clickWritesAndErrorEnds});
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
-    wintest::addRows<KeysRow>(all, "keys:",
+    tests::windows::addRows<KeysRow>(all, "keys:",
                               {
                                   {"Return on Set Values", "Command1", VK_RETURN, false, false, true},
                                   {"keypad Enter on Set Values", "Command1", VK_RETURN, false, true, true},
@@ -621,22 +621,22 @@ std::vector<wintest::Case> cases()
     // Beyond the default limit of an edit box. A value read is set as the
     // box's text, which Wine's edit control lays out in time that grows with
     // the square of its length: 1 MiB read is left to the Linux tests.
-    wintest::addRows<LongValueRow>(all, "long value",
+    tests::windows::addRows<LongValueRow>(all, "long value",
                                    {
                                        {"read: 40,000 zeros, then 5", false, std::wstring(40000, L'0') + L"5", 5},
                                        {"pasted: 40,000 blanks, then 12", true, std::wstring(40000, L' ') + L"12", 12},
                                        {"pasted: 1 MiB of blanks, then 12", true, std::wstring((1 << 20) - 2, L' ') + L"12", 12},
                                    },
                                    longValueIsNeverCut);
-    wintest::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}}, captionsFit);
-    for (const testsupport::ReportCase& row : testsupport::reportCases())
+    tests::windows::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}}, captionsFit);
+    for (const tests::support::ReportCase& row : tests::support::reportCases())
         all.push_back({std::string("report, ") + row.name, [&row] { reportOf(row); }});
     const std::string cut = " [... cut here; the whole text is on standard error]";
     std::string alphabet;
     for (int i = 0; i < 2048; ++i)
         alphabet += char('a' + i % 26);
     const std::string prefix = "Automation error: Quendra.Error.Busy: ";
-    wintest::addRows<MessageRow>(all, "runtime message",
+    tests::windows::addRows<MessageRow>(all, "runtime message",
                                  {
                                      {"of 2 KB", alphabet, (prefix + alphabet).substr(0, 500) + cut},
                                      {"that just fits", alphabet.substr(0, 500 - prefix.size()), prefix + alphabet.substr(0, 500 - prefix.size())},
@@ -655,5 +655,5 @@ std::vector<wintest::Case> cases()
 int main()
 {
     app::win32::becomeDpiAware();
-    return wintest::runCases("form1", cases());
+    return tests::windows::runCases("form1", cases());
 }

@@ -16,14 +16,14 @@
 #include "tests/windows/sim_process.h"
 
 using automation::Variant;
-using testsupport::Ended;
-using testsupport::FailureRow;
-using testsupport::Raised;
-using testsupport::raisedBy;
-using testsupport::RecordingHost;
-using wintest::check;
-using wintest::checkEqual;
-using wintest::SimProcess;
+using tests::support::Ended;
+using tests::support::FailureRow;
+using tests::support::Raised;
+using tests::support::raisedBy;
+using tests::support::RecordingHost;
+using tests::windows::check;
+using tests::windows::checkEqual;
+using tests::windows::SimProcess;
 
 namespace {
 
@@ -155,7 +155,7 @@ void failedCallsMapToErrorNumbers(const FailureRow& row)
     auto sim = startSim(row.simArguments);
     Panel panel;
     panel.link.Attach();
-    const Raised raised = raisedBy([&] { testsupport::perform(panel.link, panel.lookup, row.operation); });
+    const Raised raised = raisedBy([&] { tests::support::perform(panel.link, panel.lookup, row.operation); });
     checkEqual(raised.number, row.number, "error number (" + raised.description + ")");
     check(contains(raised.description, row.described), "description: " + raised.description);
 }
@@ -218,10 +218,10 @@ void secondInstanceRefusesToServe()
     checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 1, "value served");
 }
 
-std::vector<wintest::Case> cases()
+std::vector<tests::windows::Case> cases()
 {
-    std::vector<wintest::Case> all;
-    wintest::addRows<OrderRow>(
+    std::vector<tests::windows::Case> all;
+    tests::windows::addRows<OrderRow>(
         all, "attach order",
         {
             {"only 11.0", {"Quendra.Document.11.0"}, "Quendra.Document.11.0"},
@@ -232,7 +232,7 @@ std::vector<wintest::Case> cases()
     all.push_back({"no runtime", noRuntimeShowsOneMessageAndEnds});
     all.push_back({"every read asks for the database anew", everyReadAsksForTheDatabaseAnew});
     all.push_back({"write passes VT_I2|VT_BYREF", writePassesAnInt16ByReference});
-    wintest::addRows<WireRow>(all, "wire value",
+    tests::windows::addRows<WireRow>(all, "wire value",
                               {
                                   {"VT_BOOL", "true", "Boolean", "1"},
                                   {"VT_I2", "-5", "Integer", "-5"},
@@ -249,9 +249,9 @@ std::vector<wintest::Case> cases()
                                   {"VT_EMPTY", "empty:", "Empty", ""},
                               },
                               wireValues);
-    wintest::addRows<FailureRow>(all, "error", testsupport::failureRows("VT_ARRAY|VT_BSTR"),
+    tests::windows::addRows<FailureRow>(all, "error", tests::support::failureRows("VT_ARRAY|VT_BSTR"),
                                  failedCallsMapToErrorNumbers);
-    wintest::addRows<GoneRow>(all, "runtime gone between calls",
+    tests::windows::addRows<GoneRow>(all, "runtime gone between calls",
                               {
                                   {"killed", [](SimProcess& sim) { sim.kill(); }},
                                   {"stopped", [](SimProcess& sim) { sim.stop(); }},
@@ -269,5 +269,5 @@ std::vector<wintest::Case> cases()
 int main()
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
-    return wintest::runCases("runtime link", cases());
+    return tests::windows::runCases("runtime link", cases());
 }

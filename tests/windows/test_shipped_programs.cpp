@@ -18,9 +18,9 @@
 
 using platform::win32::toUtf16;
 using platform::win32::toUtf8;
-using wintest::check;
-using wintest::checkEqual;
-using wintest::fail;
+using tests::windows::check;
+using tests::windows::checkEqual;
+using tests::windows::fail;
 
 namespace {
 
@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     std::vector<Program> programs;
     for (int i = 1; i < argc; ++i)
         programs.push_back({std::filesystem::path(argv[i]).filename().string(), toUtf16(argv[i])});
-    std::vector<wintest::Case> cases;
+    std::vector<tests::windows::Case> cases;
     if (programs.empty())
         cases.push_back({"programs to check", [] { fail("usage: test_shipped_programs PROGRAM.exe..."); }});
     const std::vector<std::pair<std::string, void (*)(const Program&)>> checks = {
@@ -244,5 +244,5 @@ int main(int argc, char** argv)
         for (const Program& program : programs)
             cases.push_back({what + " of " + program.name, [program, run] { run(program); }});
     }
-    return wintest::runCases("shipped programs", cases);
+    return tests::windows::runCases("shipped programs", cases);
 }
