@@ -1,7 +1,8 @@
 #include "automation/dbus/bus_call.h"
 
-#include <array>
+#include <initializer_list>
 #include <new>
+#include <string>
 
 #include "automation/dbus/bus_mapping.h"
 #include "automation/error.h"

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <string>
+#include <cstdint>
+#include <string_view>
 
 #include "automation/dbus/bus_owners.h"
 
 namespace automation::dbus {
 
+// The bus daemon's own name and object.
 inline constexpr std::string_view kBusName = "org.freedesktop.DBus";
 inline constexpr std::string_view kBusPath = "/org/freedesktop/DBus";
 
