@@ -5,6 +5,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 bin=$build/bin
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
 
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
   echo "No session bus: starting a private one for the demo."
@@ -19,11 +20,9 @@ simlog=$build/demo-sim.log
 "$bin/quendra-sim" >"$simlog" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  grep -q '^ready ' "$simlog" && break
-  kill -0 $sim 2>/dev/null || { cat "$simlog"; exit 1; }
-  sleep 0.05
-done
+ready_or_gone() { grep -q '^ready ' "$simlog" || process_ended "$sim"; }
+wait_until 5 ready_or_gone || true
+if process_ended "$sim"; then cat "$simlog"; exit 1; fi
 echo "quendra-sim is serving:"
 sed 's/^/  sim | /' "$simlog"
 
@@ -49,10 +48,7 @@ type_15_and_set_values() {
 }
 
 type_15_and_set_values
-for _ in $(seq 100); do
-  grep -q '^changed VAR00001 ' "$simlog" && break
-  sleep 0.05
-done
+wait_until 5 grep -q '^changed VAR00001 ' "$simlog" || true
 sleep 0.3
 import -window "$window" "$build/demo.png"
 /usr/bin/python3 "$here/close_window.py" "$window"
@@ -68,28 +64,19 @@ kill $sim 2>/dev/null || true
 wait $sim 2>/dev/null || true
 "$bin/quendra-sim" --read-only 'ChildPrj\VAR00001' >"$simlog" 2>&1 &
 sim=$!
-for _ in $(seq 100); do
-  grep -q '^ready ' "$simlog" && break
-  sleep 0.05
-done
+wait_until 5 grep -q '^ready ' "$simlog" || true
 echo "kesmira against a runtime that refuses ChildPrj\\VAR00001; its report:"
 type_15_and_set_values
-report=
-for _ in $(seq 100); do
-  report=$(xdotool search --onlyvisible --name '^Kesmira$' | grep -vx "$window" | head -n 1 || true)
-  [[ -n $report ]] && break
-  sleep 0.05
-done
+# The report is the visible "Kesmira" window that is not the form.
+other_window() { xdotool search --onlyvisible --name '^Kesmira$' | grep -vx "$window" | head -n 1 | grep .; }
+report=$(wait_until 5 other_window || true)
 sleep 0.3
 if [[ -n $report ]]; then
   import -window "$report" "$build/demo-report.png"
   xdotool windowfocus --sync "$report" key Return
   echo "Screenshot of an error report: $build/demo-report.png"
 fi
-for _ in $(seq 100); do
-  kill -0 $panel 2>/dev/null || break
-  sleep 0.05
-done
+wait_until 5 process_ended "$panel" || true
 kill $panel 2>/dev/null || true
 wait $panel 2>/dev/null || true
 exit $status
