@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "app/form_layout.h"
 #include "app/qt/form1.h"
 #include "automation/error.h"
 #include "tests/support/memory_runtime.h"
@@ -376,7 +377,7 @@ void TestForm1::captionsFitTheirControls()
     QVERIFY(QTest::qWaitForWindowExposed(&fixture.form));
     auto* control = fixture.child<QWidget>(qPrintable(name));
     QCOMPARE(control->font().family(), QApplication::font().family());
-    QCOMPARE(control->font().pointSizeF(), 8.0);
+    QCOMPARE(control->font().pointSizeF(), qreal(app::kFontPoints));
     QString caption;
     QRect room = control->contentsRect();
     if (auto* label = qobject_cast<QLabel*>(control)) {
