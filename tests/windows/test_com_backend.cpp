@@ -18,6 +18,7 @@
 #include "quendra_sim/com/document_object.h"
 #include "quendra_sim/com/name_uuid.h"
 #include "quendra_sim/runtime.h"
+#include "tests/support/doubles.h"
 #include "tests/windows/harness.h"
 
 using automation::Variant;
@@ -259,16 +260,10 @@ void callsReachTheObjectInOrder()
 void inProcessFaultsAreExceptions()
 {
     InProcess sim;
-    std::string description;
-    int number = 0;
-    try {
-        sim.database()->call("GetVariableValue", {{std::string("C"), false}});
-    } catch (const automation::Error& e) {
-        number = e.number();
-        description = e.description();
-    }
-    checkEqual(number, 440, "number");
-    checkEqual(description, "Automation error: Quendra.Error.UnknownVariable: No variable named \"C\"",
+    const tests::support::Raised raised =
+        tests::support::raisedBy([&] { sim.database()->call("GetVariableValue", {{std::string("C"), false}}); });
+    checkEqual(raised.number, 440, "number");
+    checkEqual(raised.description, "Automation error: Quendra.Error.UnknownVariable: No variable named \"C\"",
                "description");
 }
 
