@@ -68,6 +68,11 @@ rows=$work/rows
 
 starts=${KESMIRA_BENCH_STARTS:-60}
 "$bin/bench_startup" "$starts" offscreen "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+# What of the panel's start the bare window does not have: Load's bus work
+# (connection, lookup, four reads) in a fresh process, the median of many.
+for _ in $(seq "$starts"); do "$bin/bench_fresh_load"; done |
+  sort -n | awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+    printf "Load in a fresh process (connection, lookup, four reads)\t%.2f ms\t-\t-\t-\twatch\n", m }' >>"$rows"
 # The same on a real X server, Xvfb, which the panel paints through xcb.
 if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &

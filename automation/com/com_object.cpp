@@ -24,17 +24,33 @@ DISPID dispatchIdOf(IDispatch& target, const std::string& member)
     return id;
 }
 
+// The DISPID known for the member, or asked of the object and kept. A name
+// the object does not know is not kept: it fails again next time.
+DISPID knownDispatchIdOf(IDispatch& target, DispatchIds& ids, const std::string& member)
+{
+    {
+        const std::lock_guard held(ids.lock);
+        if (const auto found = ids.byName.find(member); found != ids.byName.end())
+            return found->second;
+    }
+    const DISPID id = dispatchIdOf(target, member);
+    const std::lock_guard held(ids.lock);
+    ids.byName.emplace(member, id);
+    return id;
+}
+
 // One call with everything it touches, so that a call nobody waits for any
 // more can still finish on the call thread.
 struct Invocation {
     com_ptr<IDispatch> target;
+    std::shared_ptr<DispatchIds> ids;
     std::string member;
     std::vector<unique_variant> held;  // the values, in the caller's order
     std::vector<bool> byReference;
 
     Variant operator()()
     {
-        const DISPID id = dispatchIdOf(*target.get(), member);
+        const DISPID id = knownDispatchIdOf(*target.get(), *ids, member);
         // DISPPARAMS sees the arguments last first; a by-reference one
         // points into `held`.
         const std::size_t count = held.size();
@@ -46,8 +62,8 @@ struct Invocation {
         unique_excepinfo exception;
         UINT badArgument = 0;
         const HRESULT outcome =
-            target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                           &parameters, result.put(), exception.put(), &badArgument);
+            target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
+                           result.put(), exception.put(), &badArgument);
         if (outcome == DISP_E_EXCEPTION)
             throw errorOf(exception.filled());
         if (FAILED(outcome))
@@ -71,7 +87,7 @@ ComObject::~ComObject()
 
 Variant ComObject::call(std::string_view member, const std::vector<Argument>& arguments)
 {
-    Invocation invocation{dispatch_, std::string(member), {}, {}};
+    Invocation invocation{dispatch_, ids_, std::string(member), {}, {}};
     for (const Argument& argument : arguments) {
         invocation.held.push_back(toVariant(argument.value));
         invocation.byReference.push_back(argument.byReference);

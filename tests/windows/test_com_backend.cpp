@@ -122,16 +122,23 @@ std::vector<FromRow> fromRows()
         {"VT_R4", of(VT_R4, [](VARIANT& v) { V_R4(&v) = 0.5f; }), "Single 0.500000"},
         {"VT_R4 keeps its value", of(VT_R4, [](VARIANT& v) { V_R4(&v) = 21.3f; }), "Single 21.299999"},
         {"VT_R8", of(VT_R8, [](VARIANT& v) { V_R8(&v) = -3.75; }), "Double -3.750000"},
-        {"VT_BSTR", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = automation::com::allocateBstr(L"Gr\u00fc\u00dfe \U0001D11E"); }),
+        {"VT_BSTR",
+         of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = automation::com::allocateBstr(L"Gr\u00fc\u00dfe \U0001D11E"); }),
          "String \"Gr\u00fc\u00dfe \U0001D11E\""},
         {"VT_BSTR null", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = nullptr; }), "String \"\""},
-        {"VT_BSTR with NUL", of(VT_BSTR, [](VARIANT& v) { V_BSTR(&v) = automation::com::allocateBstr({L"a\0b", 3}); }),
+        {"VT_BSTR with NUL",
+         of(VT_BSTR,
+            [](VARIANT& v) {
+                V_BSTR(&v) = automation::com::allocateBstr({L"a\0b", 3});
+            }),
          std::string("String \"a\0b\"", 12)},
         {"VT_CY", of(VT_CY, [](VARIANT& v) { V_CY(&v).int64 = -123456789; }), "String \"-12345.6789\""},
-        {"VT_DECIMAL", [](VARIANT& v) {
+        {"VT_DECIMAL",
+         [](VARIANT& v) {
              V_DECIMAL(&v) = decimalOf(L"-1234567890123456789012.345678");
              V_VT(&v) = VT_DECIMAL;
-         }, "String \"-1234567890123456789012.345678\""},
+         },
+         "String \"-1234567890123456789012.345678\""},
         {"VT_DISPATCH null", of(VT_DISPATCH, [](VARIANT& v) { V_DISPATCH(&v) = nullptr; }), "Object Nothing"},
         {"VT_UNKNOWN null", of(VT_UNKNOWN, [](VARIANT& v) { V_UNKNOWN(&v) = nullptr; }), "Object Nothing"},
         {"VT_I2|VT_BYREF", of(VT_I2 | VT_BYREF, [](VARIANT& v) { V_I2REF(&v) = &i2; }), "Integer -7"},
@@ -240,17 +247,14 @@ struct InProcess {
     automation::ObjectRef document = std::make_shared<automation::com::ComObject>(
         automation::com::com_ptr<IDispatch>::attach(new quendra_sim::com::DocumentObject(runtime)));
 
-    automation::ObjectRef database()
-    {
-        return std::get<automation::ObjectRef>(document->call("GetRealTimeDB", {}));
-    }
+    automation::ObjectRef database() { return std::get<automation::ObjectRef>(document->call("GetRealTimeDB", {})); }
 };
 
 void callsReachTheObjectInOrder()
 {
     InProcess sim;
-    const Variant answer = sim.database()->call(
-        "setvariablevalue", {{std::string("B"), false}, {std::int16_t{-3}, true}});  // any case
+    const Variant answer =
+        sim.database()->call("setvariablevalue", {{std::string("B"), false}, {std::int16_t{-3}, true}});  // any case
     checkEqual(described(answer), "Boolean 1", "answer");
     checkEqual(sim.lines.back(), "call SetVariableValue B -3 -> Boolean true", "line");
     checkEqual(described(sim.database()->call("GetVariableValue", {{std::string("A"), true}})), "Integer 1",
@@ -260,11 +264,77 @@ void callsReachTheObjectInOrder()
 void inProcessFaultsAreExceptions()
 {
     InProcess sim;
-    const tests::support::Raised raised =
-        tests::support::raisedBy([&] { sim.database()->call("GetVariableValue", {{std::string("C"), false}}); });
+    const tests::support::Raised raised = tests::support::raisedBy([&] {
+        sim.database()->call("GetVariableValue", {{std::string("C"), false}});
+    });
     checkEqual(raised.number, 440, "number");
     checkEqual(raised.description, "Automation error: Quendra.Error.UnknownVariable: No variable named \"C\"",
                "description");
+}
+
+// Passes every call on to the object it wraps, counting the names asked for.
+class CountingDispatch final : public IDispatch {
+public:
+    explicit CountingDispatch(IDispatch* inner) : inner_(inner) {}
+    virtual ~CountingDispatch() { inner_->Release(); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid != IID_IUnknown && iid != IID_IDispatch) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
+    {
+        return inner_->GetTypeInfo(index, locale, info);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
+    {
+        ++lookups;
+        return inner_->GetIDsOfNames(iid, names, count, locale, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override
+    {
+        return inner_->Invoke(id, iid, locale, flags, parameters, result, exception, badArgument);
+    }
+
+    int lookups = 0;
+
+private:
+    IDispatch* inner_;
+    ULONG refs_ = 1;
+};
+
+// The document lives as long as the panel: each of its members is looked up
+// once, however often it is called; a name it does not know is asked for
+// again, and still fails.
+void documentLooksEachMemberUpOnce()
+{
+    InProcess sim;
+    auto* counting = new CountingDispatch(new sim::com::DocumentObject(sim.runtime));
+    automation::com::ComObject document(automation::com::com_ptr<IDispatch>::attach(counting));
+    for (int read = 0; read < 3; ++read) {
+        const auto database = std::get<automation::ObjectRef>(document.call("GetRealTimeDB", {}));
+        checkEqual(described(database->call("GetVariableValue", {{std::string("A"), false}})), "Integer 1", "value");
+    }
+    checkEqual(counting->lookups, 1, "lookups of GetRealTimeDB");
+    for (int attempt = 0; attempt < 2; ++attempt)
+        checkEqual(tests::support::raisedBy([&] { document.call("NoSuchMember", {}); }).number, 438, "unknown member");
+    checkEqual(counting->lookups, 3, "lookups after two unknown names");
 }
 
 struct ClsidRow {
@@ -295,19 +365,19 @@ std::vector<tests::windows::Case> cases()
     tests::windows::addRows(all, "from VARIANT", fromRows(), fromVariantGivesTheValue);
     all.push_back({"from VARIANT VT_DATE", dateBecomesThePlatformsText});
     tests::windows::addRows<RoundTripRow>(all, "round trip",
-                                   {
-                                       {"Empty", Variant{}, VT_EMPTY, VT_VARIANT | VT_BYREF},
-                                       {"Null", automation::Null{}, VT_NULL, VT_VARIANT | VT_BYREF},
-                                       {"Boolean", true, VT_BOOL, VT_BOOL | VT_BYREF},
-                                       {"Integer", std::int16_t{-32768}, VT_I2, VT_I2 | VT_BYREF},
-                                       {"Long", std::int32_t{-100000}, VT_I4, VT_I4 | VT_BYREF},
-                                       {"LongLong", std::int64_t{1} << 40, VT_I8, VT_I8 | VT_BYREF},
-                                       {"Single", 21.3f, VT_R4, VT_R4 | VT_BYREF},
-                                       {"Double", 0.1, VT_R8, VT_R8 | VT_BYREF},
-                                       {"String", std::string("\u00e9t\u00e9"), VT_BSTR, VT_BSTR | VT_BYREF},
-                                       {"Nothing", automation::ObjectRef{}, VT_DISPATCH, VT_DISPATCH | VT_BYREF},
-                                   },
-                                   valuesSurviveTheVariant);
+                                          {
+                                              {"Empty", Variant{}, VT_EMPTY, VT_VARIANT | VT_BYREF},
+                                              {"Null", automation::Null{}, VT_NULL, VT_VARIANT | VT_BYREF},
+                                              {"Boolean", true, VT_BOOL, VT_BOOL | VT_BYREF},
+                                              {"Integer", std::int16_t{-32768}, VT_I2, VT_I2 | VT_BYREF},
+                                              {"Long", std::int32_t{-100000}, VT_I4, VT_I4 | VT_BYREF},
+                                              {"LongLong", std::int64_t{1} << 40, VT_I8, VT_I8 | VT_BYREF},
+                                              {"Single", 21.3f, VT_R4, VT_R4 | VT_BYREF},
+                                              {"Double", 0.1, VT_R8, VT_R8 | VT_BYREF},
+                                              {"String", std::string("\u00e9t\u00e9"), VT_BSTR, VT_BSTR | VT_BYREF},
+                                              {"Nothing", automation::ObjectRef{}, VT_DISPATCH, VT_DISPATCH | VT_BYREF},
+                                          },
+                                          valuesSurviveTheVariant);
     tests::windows::addRows<HresultRow>(
         all, "HRESULT",
         {
@@ -331,30 +401,30 @@ std::vector<tests::windows::Case> cases()
             {"wCode is the number", 11, 0, L"Server", L"Division by zero", 11, "Division by zero"},
             {"wCode without words", 5, 0, nullptr, nullptr, 5, "Application-defined or object-defined error"},
             {"scode with a number", 0, DISP_E_TYPEMISMATCH, nullptr, L"not a number", 13, "not a number"},
-            {"nothing but the scode", 0, E_FAIL, nullptr, nullptr, 440,
-             automation::com::errorOf(E_FAIL).description()},
+            {"nothing but the scode", 0, E_FAIL, nullptr, nullptr, 440, automation::com::errorOf(E_FAIL).description()},
         },
         exceptionsKeepTheServersWords);
     all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledIn});
     all.push_back({"in-process call order and case", callsReachTheObjectInOrder});
     all.push_back({"in-process fault", inProcessFaultsAreExceptions});
+    all.push_back({"document members looked up once", documentLooksEachMemberUpOnce});
     tests::windows::addRows<ClsidRow>(all, "CLSID",
-                               {
-                                   {"Quendra.Document.10.1", "{D7841BD5-DEAF-54DB-9582-627C379BA1D3}"},
-                                   {"Quendra.Document.10.2", "{22DE9505-2C7A-5658-9567-1C44C7102229}"},
-                                   {"Quendra.Document.11.0", "{D5D1DE49-6A71-5A9A-854B-267C82E8747A}"},
-                               },
-                               classIdsHaveStableClsids);
+                                      {
+                                          {"Quendra.Document.10.1", "{D7841BD5-DEAF-54DB-9582-627C379BA1D3}"},
+                                          {"Quendra.Document.10.2", "{22DE9505-2C7A-5658-9567-1C44C7102229}"},
+                                          {"Quendra.Document.11.0", "{D5D1DE49-6A71-5A9A-854B-267C82E8747A}"},
+                                      },
+                                      classIdsHaveStableClsids);
     tests::windows::addRows<TextRow>(all, "text",
-                              {
-                                  {"empty", "", L""},
-                                  {"ASCII", "VAR00001", L"VAR00001"},
-                                  {"two-byte", "\u00fc\u00df", L"\u00fc\u00df"},
-                                  {"no-break space", "1\u202f234", L"1\u202f234"},
-                                  {"surrogate pair", "\U0001D11E", L"\U0001D11E"},
-                                  {"NUL inside", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
-                              },
-                              textCrossesTheBoundary);
+                                     {
+                                         {"empty", "", L""},
+                                         {"ASCII", "VAR00001", L"VAR00001"},
+                                         {"two-byte", "\u00fc\u00df", L"\u00fc\u00df"},
+                                         {"no-break space", "1\u202f234", L"1\u202f234"},
+                                         {"surrogate pair", "\U0001D11E", L"\U0001D11E"},
+                                         {"NUL inside", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+                                     },
+                                     textCrossesTheBoundary);
     return all;
 }
 
