@@ -18,6 +18,7 @@
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"
 #include "bench/bench_table.h"
+#include "bench/windows/raw_client.h"
 #include "runtime_link/contract.h"
 #include "runtime_link/runtime_link.h"
 
@@ -32,63 +33,6 @@ class BenchHost : public runtime_link::Host {
     {
         throw std::runtime_error("no runtime in the running object table");
     }
-};
-
-void check(HRESULT result, const char* what)
-{
-    if (FAILED(result))
-        throw std::runtime_error(what);
-}
-
-// The raw client: plain IDispatch calls, nothing of the panel's in between.
-class RawClient {
-public:
-    RawClient()
-    {
-        CLSID clsid{};
-        check(::CLSIDFromProgID(L"Quendra.Document.10.1", &clsid), "CLSIDFromProgID");
-        IUnknown* unknown = nullptr;
-        check(::GetActiveObject(clsid, nullptr, &unknown), "GetActiveObject");
-        const HRESULT asked = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document_));
-        unknown->Release();
-        check(asked, "QueryInterface");
-    }
-    ~RawClient() { document_->Release(); }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    void read(const wchar_t* path)
-    {
-        VARIANT db;
-        ::VariantInit(&db);
-        invoke(*document_, L"GetRealTimeDB", nullptr, 0, db);
-        if (db.vt != VT_DISPATCH)
-            throw std::runtime_error("GetRealTimeDB gave no object");
-        VARIANT argument;
-        ::VariantInit(&argument);
-        argument.vt = VT_BSTR;
-        argument.bstrVal = ::SysAllocString(path);
-        VARIANT value;
-        ::VariantInit(&value);
-        invoke(*db.pdispVal, L"GetVariableValue", &argument, 1, value);
-        ::VariantClear(&value);
-        ::VariantClear(&argument);
-        ::VariantClear(&db);
-    }
-
-private:
-    static void invoke(IDispatch& target, const wchar_t* member, VARIANT* arguments, UINT count, VARIANT& result)
-    {
-        LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
-        DISPID id = DISPID_UNKNOWN;
-        check(target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
-        DISPPARAMS parameters{arguments, nullptr, count, 0};
-        check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
-                            &result, nullptr, nullptr),
-              "Invoke");
-    }
-
-    IDispatch* document_ = nullptr;
 };
 
 double timeBatch(const std::function<void()>& action)
@@ -111,7 +55,7 @@ int main(int argc, char* argv[])
         BenchHost host;
         runtime_link::RuntimeLink link(lookup, host, automation::NumberFormat{".", ","});
         link.Attach();
-        RawClient raw;
+        bench::RawClient raw;
         const auto panelRead = [&] { link.ReadVariable("VAR00001"); };
         const auto rawRead = [&] { raw.read(L"VAR00001"); };
         for (int i = 0; i < kWarmUp; ++i) {

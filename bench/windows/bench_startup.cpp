@@ -2,13 +2,16 @@
 // controls, from CreateProcess until the window has been painted, and the
 // peak working set of each. Runs alternate between the two, so that machine
 // noise hits both.
-//   bench_startup.exe RUNS PANEL BARE_WINDOW   (quendra-sim.exe must be serving)
+//   bench_startup.exe RUNS PANEL BARE_WINDOW [--com]   (quendra-sim.exe must be serving)
+// With --com the bare window first does the panel's COM work raw, and the
+// figure is printed to be watched rather than held to the goal.
 // Both programs report their first paint on standard error as "shown PEAK"
 // through the same probe (startup_probe.cpp) and then end.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,7 +47,7 @@ bool readShown(HANDLE pipe, double& peakBytes)
     }
 }
 
-bench::StartRun runOnce(const std::wstring& program)
+bench::StartRun runOnce(const std::wstring& program, const std::wstring& arguments)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -58,7 +61,7 @@ bench::StartRun runOnce(const std::wstring& program)
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + program + L"\"";
+    std::wstring commandLine = L"\"" + program + L"\"" + arguments;
     const double start = secondsNow();
     const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           nullptr, &startup, &process);
@@ -92,19 +95,21 @@ std::wstring wide(const char* text)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_startup.exe RUNS PANEL BARE_WINDOW\n");
+    const bool withCom = argc == 5 && std::string(argv[4]) == "--com";
+    if (argc != 4 && !withCom) {
+        std::fprintf(stderr, "usage: bench_startup.exe RUNS PANEL BARE_WINDOW [--com]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
     const std::wstring programs[] = {wide(argv[2]), wide(argv[3])};
     try {
-        const bench::StartPairs samples =
-            bench::alternatingStarts(runs, [&](bool panel) { return runOnce(programs[panel ? 0 : 1]); });
+        const bench::StartPairs samples = bench::alternatingStarts(
+            runs, [&](bool panel) { return runOnce(programs[panel ? 0 : 1], panel || !withCom ? L"" : L" --com"); });
         const std::string where = " (Wine, " + std::to_string(runs) + " runs)";
-        bench::printRatio("kesmira.exe start until shown / bare Win32 window" + where, samples.panelTime,
-                          samples.bareTime, 1.15, "ms");
-        bench::printExcessWatched("kesmira.exe peak working set / bare Win32 window" + where, samples.panelMemory,
+        const std::string yardstick = withCom ? " / bare Win32 window doing the COM work raw" : " / bare Win32 window";
+        bench::printRatio("kesmira.exe start until shown" + yardstick + where, samples.panelTime, samples.bareTime,
+                          withCom ? std::nullopt : std::optional<double>(1.15), "ms");
+        bench::printExcessWatched("kesmira.exe peak working set" + yardstick + where, samples.panelMemory,
                                   samples.bareMemory, "MiB");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_startup.exe: %s\n", e.what());

@@ -19,9 +19,13 @@ trap 'sim_stop; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 sim_start "$work/sim.log" || { echo "quendra-sim.exe did not start: $(cat "$work/sim.log")" >&2; exit 1; }
 rows=$work/rows
 wine "$WINDOWS_BIN/bench_calls.exe" "${KESMIRA_BENCH_ROUNDS:-200}" | tr -d '\r' >>"$rows"
-wine "$WINDOWS_BIN/bench_startup.exe" "${KESMIRA_BENCH_STARTS:-40}" \
-  "$(winepath -w "$WINDOWS_BIN/kesmira_startup_probe.exe")" "$(winepath -w "$WINDOWS_BIN/bare_window.exe")" |
-  tr -d '\r' >>"$rows"
+panel=$(winepath -w "$WINDOWS_BIN/kesmira_startup_probe.exe")
+bare=$(winepath -w "$WINDOWS_BIN/bare_window.exe")
+starts=${KESMIRA_BENCH_STARTS:-40}
+wine "$WINDOWS_BIN/bench_startup.exe" "$starts" "$panel" "$bare" | tr -d '\r' >>"$rows"
+# The same panel against the bare window doing the panel's COM work raw (the
+# apartment, the lookup, four reads): how much of the gap is COM's own.
+wine "$WINDOWS_BIN/bench_startup.exe" "$starts" "$panel" "$bare" --com | tr -d '\r' >>"$rows"
 
 awk -f "$here/../table.awk" "$rows"
 echo

@@ -1,0 +1,77 @@
+#pragma once
+
+// A raw late-bound client of the runtime: plain IDispatch calls from the
+// calling thread, nothing of the panel's in between. A read asks the
+// document for GetRealTimeDB by name and invokes it, then asks that object
+// for GetVariableValue by name, invokes it, and releases the object.
+
+#include <windows.h>
+// ole2.h after the types of windows.h.
+#include <ole2.h>
+
+#include <stdexcept>
+
+namespace bench {
+
+inline void check(HRESULT result, const char* what)
+{
+    if (FAILED(result))
+        throw std::runtime_error(what);
+}
+
+// The raw client: plain IDispatch calls, nothing of the panel's in between.
+class RawClient {
+public:
+    RawClient()
+    {
+        CLSID clsid{};
+        check(::CLSIDFromProgID(L"Quendra.Document.10.1", &clsid), "CLSIDFromProgID");
+        IUnknown* unknown = nullptr;
+        check(::GetActiveObject(clsid, nullptr, &unknown), "GetActiveObject");
+        const HRESULT asked = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document_));
+        unknown->Release();
+        check(asked, "QueryInterface");
+    }
+    ~RawClient() { document_->Release(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    // The value, or nothing when `value` is null, which leaves it cleared.
+    void read(const wchar_t* path, VARIANT* kept = nullptr)
+    {
+        VARIANT db;
+        ::VariantInit(&db);
+        invoke(*document_, L"GetRealTimeDB", nullptr, 0, db);
+        if (db.vt != VT_DISPATCH)
+            throw std::runtime_error("GetRealTimeDB gave no object");
+        VARIANT argument;
+        ::VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = ::SysAllocString(path);
+        VARIANT value;
+        ::VariantInit(&value);
+        invoke(*db.pdispVal, L"GetVariableValue", &argument, 1, value);
+        if (kept)
+            *kept = value;
+        else
+            ::VariantClear(&value);
+        ::VariantClear(&argument);
+        ::VariantClear(&db);
+    }
+
+private:
+    static void invoke(IDispatch& target, const wchar_t* member, VARIANT* arguments, UINT count, VARIANT& result)
+    {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+        DISPID id = DISPID_UNKNOWN;
+        check(target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
+        DISPPARAMS parameters{arguments, nullptr, count, 0};
+        check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
+                            &result, nullptr, nullptr),
+              "Invoke");
+    }
+
+    IDispatch* document_ = nullptr;
+};
+
+}  // namespace bench
