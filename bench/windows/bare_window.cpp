@@ -1,6 +1,6 @@
 // The Windows start-up yardstick: a bare Win32 window of the panel's size
 // with its nine controls, of the same classes and styles, in the same
-// places and font, and nothing else: no COM, no runtime, no values. It
+// places and font (the message face at the panel's size), and nothing else: no COM, no runtime, no values. It
 // reports its first paint through the same probe as the panel's.
 //   bare_window.exe [--com]
 // With --com it first does the panel's COM work raw (bench/windows/raw_client.h):
@@ -97,7 +97,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    const HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW face = metrics.lfMessageFont;
+    face.lfHeight = -::MulDiv(app::kFontPoints, static_cast<int>(dpi), 72);
+    face.lfWidth = 0;
+    const HFONT font = ::CreateFontIndirectW(&face);
     std::size_t row = 0;
     for (const app::ControlSpec& entry : app::kControls) {
         const HWND control = addControl(window, entry, font, static_cast<int>(dpi));

@@ -325,7 +325,7 @@ private:
 void documentLooksEachMemberUpOnce()
 {
     InProcess sim;
-    auto* counting = new CountingDispatch(new sim::com::DocumentObject(sim.runtime));
+    auto* counting = new CountingDispatch(new quendra_sim::com::DocumentObject(sim.runtime));
     automation::com::ComObject document(automation::com::com_ptr<IDispatch>::attach(counting));
     for (int read = 0; read < 3; ++read) {
         const auto database = std::get<automation::ObjectRef>(document.call("GetRealTimeDB", {}));
