@@ -18,9 +18,9 @@ int main()
         const auto start = std::chrono::steady_clock::now();
         const automation::NumberFormat format{".", ","};
         automation::dbus::DBusObjectLookup lookup;
-        testsupport::RecordingHost host;
+        tests::support::RecordingHost host;
         runtime_link::RuntimeLink link(lookup, host, format);
-        testsupport::MemoryFields boxes;
+        tests::support::MemoryFields boxes;
         link.Attach();
         exchange::ReadAll(link, boxes, format);
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
