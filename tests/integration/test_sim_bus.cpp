@@ -80,6 +80,7 @@ private slots:
     void stopSignalReleasesTheName();
     void failsWithOneLine_data();
     void failsWithOneLine();
+    void lostBusEndsWithOneLine();
     void servesAVariablesFile();
     void everyEventIsOneLineForAnyReader_data();
     void everyEventIsOneLineForAnyReader();
@@ -405,6 +406,29 @@ void TestSimBus::failsWithOneLine()
     QVERIFY2(err.value(0).startsWith(firstLine), qPrintable(err.value(0)));
     if (exitCode != 2)
         QCOMPARE(err.size(), 2);  // one line, nothing after it
+}
+
+// A bus that goes away while the stand-in serves ends it, with one line and
+// exit code 1, rather than leaving it running with nobody to serve.
+void TestSimBus::lostBusEndsWithOneLine()
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+    QProcess sim;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(KESMIRA_SIM_PATH), {"--class-id", "Test.Lost.1"});
+    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.readAllStandardOutput().startsWith("ready "));
+    daemon.kill();
+    daemon.waitForFinished();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 1);
+    QCOMPARE(sim.readAllStandardError(), QByteArray("quendra-sim: the session bus connection was lost\n"));
 }
 
 void TestSimBus::servesAVariablesFile()
