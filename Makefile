@@ -88,7 +88,8 @@ test test-linux test-windows: WERROR = ON
 # Both Release builds run every test too: the optimiser is where the two
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
-test-linux: build build-asan build-fuzz build-release build-release-clang package
+# The sources must be in the style of .clang-format (make format applies it).
+test-linux: format-check build build-asan build-fuzz build-release build-release-clang package
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -LE e2e
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 15

@@ -176,8 +176,8 @@ std::string reportText(const FailureReport& report, const std::vector<std::strin
 {
     const std::optional<std::size_t> limit =
         medium == ReportMedium::Box ? std::optional<std::size_t>(kBoxDescriptionLength) : std::nullopt;
-    std::string text = "Run-time error '" + std::to_string(report.number) + "':\n\n" +
-                       shownDescription(report.description, limit);
+    std::string text =
+        "Run-time error '" + std::to_string(report.number) + "':\n\n" + shownDescription(report.description, limit);
     for (const std::string& paragraph : details)
         text += "\n\n" + paragraph;
     return text;

@@ -16,8 +16,8 @@
 namespace app {
 
 enum class ReportMedium {
-    Box,             // the runtime's part cut to about kBoxDescriptionLength characters
-    StandardError,   // whole
+    Box,            // the runtime's part cut to about kBoxDescriptionLength characters
+    StandardError,  // whole
 };
 
 // A runtime may send a description of any length; the box shows this many

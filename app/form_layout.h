@@ -55,10 +55,7 @@ static_assert(std::ranges::all_of(exchange::kBindings,
               "a binding names no text box of the window");
 
 // The control that has the focus when the window opens.
-constexpr const ControlSpec& firstFocus()
-{
-    return *std::ranges::find(kControls, 1, &ControlSpec::focusOrder);
-}
+constexpr const ControlSpec& firstFocus() { return *std::ranges::find(kControls, 1, &ControlSpec::focusOrder); }
 static_assert(std::ranges::count(kControls, 1, &ControlSpec::focusOrder) == 1, "one control takes the focus first");
 
 // A box is named by the label created just before it: screen readers name an

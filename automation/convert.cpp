@@ -19,8 +19,7 @@ namespace {
 template <typename Integer>
 std::int16_t checkedInt16(Integer value)
 {
-    if (value < std::numeric_limits<std::int16_t>::min()
-        || value > std::numeric_limits<std::int16_t>::max())
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
         throw errors::overflow();
     return static_cast<std::int16_t>(value);
 }
@@ -95,8 +94,7 @@ template <std::floating_point Floating>
 std::string scientificDigits(Floating value, int precision, std::span<char> buffer)
 {
     const char* end =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific,
-                      precision)
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, precision)
             .ptr;
     std::string digits;
     for (const char* c = buffer.data(); c != end && *c != 'e'; ++c)
@@ -115,8 +113,8 @@ bool isHalfway(Floating value, int digits)
     if (scientificDigits(value, digits, buffer).back() != '5')
         return false;
     const std::string exact = scientificDigits(value, 780, buffer);
-    return exact[static_cast<std::size_t>(digits)] == '5'
-           && exact.find_first_not_of('0', static_cast<std::size_t>(digits) + 1) == std::string::npos;
+    return exact[static_cast<std::size_t>(digits)] == '5' &&
+           exact.find_first_not_of('0', static_cast<std::size_t>(digits) + 1) == std::string::npos;
 }
 
 // Fifteen significant digits for a Double and seven for a Single, the
@@ -138,11 +136,10 @@ std::string floatingText(Floating value, const NumberFormat& format)
     if (value == 0)
         return "0";  // not "-0"
     if (isHalfway(value, kDigits))
-        value = std::nextafter(value, value < 0 ? -std::numeric_limits<Floating>::infinity()
-                                                : std::numeric_limits<Floating>::infinity());
+        value = std::nextafter(
+            value, value < 0 ? -std::numeric_limits<Floating>::infinity() : std::numeric_limits<Floating>::infinity());
     char buffer[32];
-    const char* end =
-        std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, kDigits).ptr;
+    const char* end = std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, kDigits).ptr;
     std::string text;
     for (const char* c = buffer; c != end; ++c) {
         if (*c == '.')
@@ -155,9 +152,7 @@ std::string floatingText(Floating value, const NumberFormat& format)
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerWord)
 {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::ranges::equal(text, lowerWord, {}, lower);
 }
 
@@ -175,56 +170,53 @@ bool textToBoolean(const std::string& text, const NumberFormat& format)
 
 std::int16_t toInt16(const Variant& value, const NumberFormat& format)
 {
-    return std::visit(
-        Overloaded{
-            [](Empty) -> std::int16_t { return 0; },
-            [](Null) -> std::int16_t { throw errors::invalidUseOfNull(); },
-            [](bool b) -> std::int16_t { return b ? std::int16_t{-1} : std::int16_t{0}; },
-            [](std::int16_t n) { return n; },
-            [](std::int32_t n) { return checkedInt16(n); },
-            [](std::int64_t n) { return checkedInt16(n); },
-            [](float f) { return roundToInt16(double{f}); },  // widening is exact
-            [](double d) { return roundToInt16(d); },
-            [&](const std::string& s) { return roundToInt16(numberOrMismatch(s, format)); },
-            [](const ObjectRef&) -> std::int16_t { throw errors::typeMismatch(); },
-        },
-        value);
+    return std::visit(Overloaded{
+                          [](Empty) -> std::int16_t { return 0; },
+                          [](Null) -> std::int16_t { throw errors::invalidUseOfNull(); },
+                          [](bool b) -> std::int16_t { return b ? std::int16_t{-1} : std::int16_t{0}; },
+                          [](std::int16_t n) { return n; },
+                          [](std::int32_t n) { return checkedInt16(n); },
+                          [](std::int64_t n) { return checkedInt16(n); },
+                          [](float f) { return roundToInt16(double{f}); },  // widening is exact
+                          [](double d) { return roundToInt16(d); },
+                          [&](const std::string& s) { return roundToInt16(numberOrMismatch(s, format)); },
+                          [](const ObjectRef&) -> std::int16_t { throw errors::typeMismatch(); },
+                      },
+                      value);
 }
 
 std::string toText(const Variant& value, const NumberFormat& format)
 {
-    return std::visit(
-        Overloaded{
-            [](Empty) -> std::string { return {}; },
-            [](Null) -> std::string { throw errors::invalidUseOfNull(); },
-            [](bool b) -> std::string { return b ? "True" : "False"; },
-            [](std::int16_t n) { return integerText(n); },
-            [](std::int32_t n) { return integerText(n); },
-            [](std::int64_t n) { return integerText(n); },
-            [&](float f) { return floatingText(f, format); },
-            [&](double d) { return floatingText(d, format); },
-            [](const std::string& s) { return s; },
-            [](const ObjectRef&) -> std::string { throw errors::typeMismatch(); },
-        },
-        value);
+    return std::visit(Overloaded{
+                          [](Empty) -> std::string { return {}; },
+                          [](Null) -> std::string { throw errors::invalidUseOfNull(); },
+                          [](bool b) -> std::string { return b ? "True" : "False"; },
+                          [](std::int16_t n) { return integerText(n); },
+                          [](std::int32_t n) { return integerText(n); },
+                          [](std::int64_t n) { return integerText(n); },
+                          [&](float f) { return floatingText(f, format); },
+                          [&](double d) { return floatingText(d, format); },
+                          [](const std::string& s) { return s; },
+                          [](const ObjectRef&) -> std::string { throw errors::typeMismatch(); },
+                      },
+                      value);
 }
 
 bool toBoolean(const Variant& value, const NumberFormat& format)
 {
-    return std::visit(
-        Overloaded{
-            [](Empty) { return false; },
-            [](Null) -> bool { throw errors::invalidUseOfNull(); },
-            [](bool b) { return b; },
-            [](std::int16_t n) { return n != 0; },
-            [](std::int32_t n) { return n != 0; },
-            [](std::int64_t n) { return n != 0; },
-            [](float f) { return f != 0; },
-            [](double d) { return d != 0; },  // NaN too is not zero
-            [&](const std::string& s) { return textToBoolean(s, format); },
-            [](const ObjectRef&) -> bool { throw errors::typeMismatch(); },
-        },
-        value);
+    return std::visit(Overloaded{
+                          [](Empty) { return false; },
+                          [](Null) -> bool { throw errors::invalidUseOfNull(); },
+                          [](bool b) { return b; },
+                          [](std::int16_t n) { return n != 0; },
+                          [](std::int32_t n) { return n != 0; },
+                          [](std::int64_t n) { return n != 0; },
+                          [](float f) { return f != 0; },
+                          [](double d) { return d != 0; },  // NaN too is not zero
+                          [&](const std::string& s) { return textToBoolean(s, format); },
+                          [](const ObjectRef&) -> bool { throw errors::typeMismatch(); },
+                      },
+                      value);
 }
 
 }  // namespace automation

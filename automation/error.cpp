@@ -6,10 +6,7 @@ Error overflow() { return {kOverflow, "Overflow"}; }
 
 Error typeMismatch() { return {kTypeMismatch, "Type mismatch"}; }
 
-Error typeMismatch(const std::string& detail)
-{
-    return {kTypeMismatch, "Type mismatch: " + detail};
-}
+Error typeMismatch(const std::string& detail) { return {kTypeMismatch, "Type mismatch: " + detail}; }
 
 Error objectNotSet() { return {kObjectNotSet, "Object variable or With block variable not set"}; }
 
@@ -19,10 +16,7 @@ Error invalidUseOfNull() { return {kInvalidUseOfNull, "Invalid use of Null"}; }
 
 Error notSupported() { return {kNotSupported, "Object doesn't support this property or method"}; }
 
-Error automationError(const std::string& detail)
-{
-    return {kAutomationError, "Automation error: " + detail};
-}
+Error automationError(const std::string& detail) { return {kAutomationError, "Automation error: " + detail}; }
 
 Error noAnswer(std::string_view member)
 {
@@ -32,9 +26,6 @@ Error noAnswer(std::string_view member)
             Error::TimedOut{}};
 }
 
-Error serverUnavailable()
-{
-    return {kServerUnavailable, "The remote server machine does not exist or is unavailable"};
-}
+Error serverUnavailable() { return {kServerUnavailable, "The remote server machine does not exist or is unavailable"}; }
 
 }  // namespace automation::errors

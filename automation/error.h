@@ -22,10 +22,7 @@ public:
     bool timedOut() const noexcept { return timedOut_; }
 
     struct TimedOut {};
-    Error(int number, std::string description, TimedOut) : Error(number, std::move(description))
-    {
-        timedOut_ = true;
-    }
+    Error(int number, std::string description, TimedOut) : Error(number, std::move(description)) { timedOut_ = true; }
 
 private:
     int number_;

@@ -9,10 +9,7 @@ namespace {
 // that "1e999999999999999999" still reads as an enormous number.
 constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
 
-bool isAsciiBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A no-break space counts as a blank on either side of a number, as a plain
 // one does: text copied from a document or a locale's own output carries them.
@@ -47,16 +44,10 @@ std::size_t trailingBlank(std::string_view text)
     return size >= 3 && noBreakSpaceAt(text, size - 3) == 3 ? 3 : 0;
 }
 
-bool isDigit(std::string_view rest)
-{
-    return !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
-}
+bool isDigit(std::string_view rest) { return !rest.empty() && rest.front() >= '0' && rest.front() <= '9'; }
 
 // An empty separator never matches, so that a blank format cannot loop.
-bool startsWith(std::string_view rest, std::string_view token)
-{
-    return !token.empty() && rest.starts_with(token);
-}
+bool startsWith(std::string_view rest, std::string_view token) { return !token.empty() && rest.starts_with(token); }
 
 bool take(std::string_view& rest, std::string_view token)
 {
@@ -144,8 +135,7 @@ DecimalText normalised(bool negative, const std::string& digits, std::int64_t po
     if (first == std::string::npos)
         return {};
     const auto last = digits.find_last_not_of('0');
-    return {negative, digits.substr(first, last - first + 1),
-            pointPosition - static_cast<std::int64_t>(first)};
+    return {negative, digits.substr(first, last - first + 1), pointPosition - static_cast<std::int64_t>(first)};
 }
 
 }  // namespace

@@ -9,10 +9,10 @@ namespace exchange {
 
 // The step of a row that failed.
 enum class Step {
-    Reading,         // asking the runtime for the variable
-    ConvertingValue, // turning the value read into the box's text
-    ConvertingText,  // turning the box's text into a 16-bit integer
-    Writing,         // handing the integer to the runtime
+    Reading,          // asking the runtime for the variable
+    ConvertingValue,  // turning the value read into the box's text
+    ConvertingText,   // turning the box's text into a 16-bit integer
+    Writing,          // handing the integer to the runtime
 };
 
 // An error of the runtime or of a conversion, with the row and step it

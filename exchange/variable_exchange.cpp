@@ -43,9 +43,8 @@ void WriteAll(runtime_link::RuntimeLink& link, TextFields& boxes, const automati
 {
     std::array<std::int16_t, kBindings.size()> values{};
     for (std::size_t row = 0; row < kBindings.size(); ++row) {
-        values[row] = inRow(Step::ConvertingText, row, 0, [&] {
-            return automation::toInt16(boxes.field(kBindings[row].textBox).text(), format);
-        });
+        values[row] = inRow(Step::ConvertingText, row, 0,
+                            [&] { return automation::toInt16(boxes.field(kBindings[row].textBox).text(), format); });
     }
     for (std::size_t row = 0; row < kBindings.size(); ++row)
         inRow(Step::Writing, row, row, [&] { link.WriteVariable(kBindings[row].path, values[row]); });

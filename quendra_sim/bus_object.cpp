@@ -28,15 +28,12 @@ bool addressed(DBusMessage* call, std::string_view interface)
     return !named || interface == named;
 }
 
-bool isIntrospect(DBusMessage* call)
-{
-    return memberOf(call) == "Introspect" && addressed(call, kIntrospectable);
-}
+bool isIntrospect(DBusMessage* call) { return memberOf(call) == "Introspect" && addressed(call, kIntrospectable); }
 
 std::string methodXml(std::string_view name, std::string_view in, std::string_view out)
 {
-    return R"(<method name=")" + std::string(name) + R"(">)" + std::string(in) +
-           R"(<arg direction="out" type=")" + std::string(out) + R"("/></method>)";
+    return R"(<method name=")" + std::string(name) + R"(">)" + std::string(in) + R"(<arg direction="out" type=")" +
+           std::string(out) + R"("/></method>)";
 }
 
 std::string interfaceXml(std::string_view name, const std::string& methods)
@@ -56,14 +53,12 @@ std::string childrenXml(std::string_view path)
 std::string interfacesXml(std::string_view path)
 {
     if (path == contract::kDocumentPath)
-        return interfaceXml(contract::kDocumentInterface,
-                            methodXml(runtime_link::kGetRealTimeDB, "", "o"));
+        return interfaceXml(contract::kDocumentInterface, methodXml(runtime_link::kGetRealTimeDB, "", "o"));
     if (path == runtime_link::kRealTimeDbPath)
-        return interfaceXml(
-            contract::kRealTimeDbInterface,
-            methodXml(runtime_link::kGetVariableValue, R"(<arg name="path" type="s"/>)", "v") +
-                methodXml(runtime_link::kSetVariableValue,
-                          R"(<arg name="path" type="s"/><arg name="value" type="n"/>)", "v"));
+        return interfaceXml(contract::kRealTimeDbInterface,
+                            methodXml(runtime_link::kGetVariableValue, R"(<arg name="path" type="s"/>)", "v") +
+                                methodXml(runtime_link::kSetVariableValue,
+                                          R"(<arg name="path" type="s"/><arg name="value" type="n"/>)", "v"));
     return {};
 }
 
@@ -84,8 +79,7 @@ unique_message replyWithValue(DBusMessage* call, const Value& value)
         return reply;
     dbus_message_iter_init_append(reply.get(), &args);
     if (!appendVariant(args, value))
-        return unique_message(dbus_message_new_error(call, DBUS_ERROR_NOT_SUPPORTED,
-                                                     "The value has no D-Bus form"));
+        return unique_message(dbus_message_new_error(call, DBUS_ERROR_NOT_SUPPORTED, "The value has no D-Bus form"));
     return reply;
 }
 
@@ -113,8 +107,7 @@ VariableArgs variableArgs(DBusMessage* call)
 
 bool BusObject::registerOn(DBusConnection* connection)
 {
-    static const DBusObjectPathVTable table = {nullptr, &BusObject::dispatch, nullptr,
-                                               nullptr, nullptr,              nullptr};
+    static const DBusObjectPathVTable table = {nullptr, &BusObject::dispatch, nullptr, nullptr, nullptr, nullptr};
     return dbus_connection_register_fallback(connection, "/", &table, this);
 }
 
@@ -173,11 +166,10 @@ unique_message BusObject::answerRealTimeDb(DBusMessage* call)
                           std::string(signatureOf(call)) + ")");
     const VariableArgs args = variableArgs(call);
     try {
-        return replyWithValue(call, get ? runtime_.getVariableValue(args.path)
-                                        : runtime_.setVariableValue(args.path, args.value));
+        return replyWithValue(
+            call, get ? runtime_.getVariableValue(args.path) : runtime_.setVariableValue(args.path, args.value));
     } catch (const Fault& fault) {
-        return unique_message(
-            dbus_message_new_error(call, fault.errorName.c_str(), fault.message.c_str()));
+        return unique_message(dbus_message_new_error(call, fault.errorName.c_str(), fault.message.c_str()));
     }
 }
 
@@ -188,8 +180,8 @@ unique_message BusObject::answerIntrospect(DBusMessage* call) const
         "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection "
         "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
         "<node>" +
-        interfaceXml(kIntrospectable, methodXml("Introspect", "", "s")) + interfacesXml(path) +
-        childrenXml(path) + "</node>\n";
+        interfaceXml(kIntrospectable, methodXml("Introspect", "", "s")) + interfacesXml(path) + childrenXml(path) +
+        "</node>\n";
     return replyWithText(call, DBUS_TYPE_STRING, xml);
 }
 

@@ -125,8 +125,8 @@ void keepLastOfEachPath(std::vector<Variable>& variables)
 void checkClassId(const std::string& classId)
 {
     const std::string name = automation::dbus::busNameForClassId(classId);
-    const bool emptyElement = name.empty() || name.front() == '.' || name.back() == '.' ||
-                              name.find("..") != std::string::npos;
+    const bool emptyElement =
+        name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos;
     if (emptyElement || name.find('.') == std::string::npos || name.size() > 255)
         throw UsageError("class id gives no valid bus name: " + shownText(classId));
 }
@@ -161,8 +161,7 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     const auto equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     auto value = [&] {
-        return equals == std::string_view::npos ? reader.valueOf(name)
-                                                : std::string(arg.substr(equals + 1));
+        return equals == std::string_view::npos ? reader.valueOf(name) : std::string(arg.substr(equals + 1));
     };
     if (name == "--class-id")
         options.classId = value();
@@ -173,8 +172,7 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     else if (name == "--variables") {
         addVariablesFile(options.variables, value());
         variablesGiven = true;
-    }
-    else if (name == "--freeze-after-writes")
+    } else if (name == "--freeze-after-writes")
         options.freezeAfterWrites = writeCount(value());
     else if (arg == "--help" || arg == "-h")
         options.help = true;

@@ -82,9 +82,6 @@ std::string escaped(std::string_view text, bool quoted)
 
 std::string shownName(std::string_view text) { return escaped(text, false) + cutMark(text); }
 
-std::string shownText(std::string_view text)
-{
-    return '"' + escaped(text, true) + '"' + cutMark(text);
-}
+std::string shownText(std::string_view text) { return '"' + escaped(text, true) + '"' + cutMark(text); }
 
 }  // namespace quendra_sim

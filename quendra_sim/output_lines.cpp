@@ -5,10 +5,7 @@
 namespace quendra_sim::lines {
 namespace {
 
-std::string join(std::string_view a, std::string_view b)
-{
-    return std::string(a) + ' ' + std::string(b);
-}
+std::string join(std::string_view a, std::string_view b) { return std::string(a) + ' ' + std::string(b); }
 
 }  // namespace
 
@@ -17,10 +14,7 @@ std::string ready(std::string_view classId, std::string_view busName)
     return "ready " + join(shownName(classId), shownName(busName));
 }
 
-std::string gotRealTimeDb(std::string_view objectPath)
-{
-    return "call GetRealTimeDB -> " + shownName(objectPath);
-}
+std::string gotRealTimeDb(std::string_view objectPath) { return "call GetRealTimeDB -> " + shownName(objectPath); }
 
 std::string gotValue(std::string_view path, const Value& value)
 {
@@ -29,8 +23,7 @@ std::string gotValue(std::string_view path, const Value& value)
 
 std::string wroteValue(std::string_view path, std::int16_t written, const Value& answer)
 {
-    return "call SetVariableValue " + join(shownName(path), std::to_string(written)) + " -> " +
-           describe(answer);
+    return "call SetVariableValue " + join(shownName(path), std::to_string(written)) + " -> " + describe(answer);
 }
 
 std::string failed(std::string_view member, std::string_view path, std::string_view errorName)

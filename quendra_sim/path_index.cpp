@@ -15,7 +15,7 @@ PathIndex::PathIndex(std::size_t count)
 
 std::size_t& PathIndex::slot(std::string_view path, const std::vector<Variable>& variables)
 {
-    std::size_t at = std::hash<std::string_view>{}(path) & mask_;
+    std::size_t at = std::hash<std::string_view>{}(path)&mask_;
     while (slots_[at] != kNone && variables[slots_[at]].path != path)
         at = (at + 1) & mask_;
     return slots_[at];

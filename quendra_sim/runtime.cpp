@@ -66,8 +66,7 @@ Value Runtime::setVariableValue(std::string_view path, std::int16_t value)
 {
     Value& stored = find(kSetVariableValue, path);
     if (readOnly_.contains(path))
-        fail(kSetVariableValue, path, runtime_link::kReadOnlyError,
-             "Variable " + quotedPath(path) + " is read-only");
+        fail(kSetVariableValue, path, runtime_link::kReadOnlyError, "Variable " + quotedPath(path) + " is read-only");
     const Value before = std::exchange(stored, value);
     sink_(lines::changed(path, before, stored));
     sink_(lines::wroteValue(path, value, setAnswer_));
@@ -85,13 +84,11 @@ Value& Runtime::find(std::string_view member, std::string_view path)
 {
     const std::size_t at = index_.slot(path, variables_);
     if (at == PathIndex::kNone)
-        fail(member, path, runtime_link::kUnknownVariableError,
-             "No variable named " + quotedPath(path));
+        fail(member, path, runtime_link::kUnknownVariableError, "No variable named " + quotedPath(path));
     return variables_[at].value;
 }
 
-void Runtime::fail(std::string_view member, std::string_view path, std::string_view errorName,
-                   std::string message)
+void Runtime::fail(std::string_view member, std::string_view path, std::string_view errorName, std::string message)
 {
     sink_(lines::failed(member, path, errorName));
     throw Fault{std::string(errorName), std::move(message)};

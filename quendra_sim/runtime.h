@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unordered_set>
+#include <vector>
 
 #include "quendra_sim/command_line.h"
 #include "quendra_sim/path_index.h"
@@ -49,15 +49,12 @@ private:
     // Lookups by string_view without building a string for each call.
     struct PathHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view path) const noexcept
-        {
-            return std::hash<std::string_view>{}(path);
-        }
+        std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
     };
 
     Value& find(std::string_view member, std::string_view path);
-    [[noreturn]] void fail(std::string_view member, std::string_view path,
-                           std::string_view errorName, std::string message);
+    [[noreturn]] void fail(std::string_view member, std::string_view path, std::string_view errorName,
+                           std::string message);
 
     std::string classId_;
     std::vector<Variable> variables_;  // each path once

@@ -49,10 +49,8 @@ std::string shownContent(const Value& value)
 
 const char* kindName(const Value& value)
 {
-    static constexpr const char* names[] = {"Boolean", "Int16",  "Int32", "Int64",
-                                            "Double",  "Text",   "Byte",  "UInt16",
-                                            "UInt32",  "UInt64", "Array", "Null",
-                                            "Empty"};
+    static constexpr const char* names[] = {"Boolean", "Int16",  "Int32",  "Int64", "Double", "Text", "Byte",
+                                            "UInt16",  "UInt32", "UInt64", "Array", "Null",   "Empty"};
     static_assert(std::size(names) == std::variant_size_v<Value>);
     return names[value.index()];
 }

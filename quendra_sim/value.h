@@ -22,9 +22,8 @@ struct EmptyValue {
 // A variable's value as the stand-in runtime holds and serves it. Besides the
 // kinds the panel knows, it holds a few wire types the panel must refuse, so
 // that tests can put those in front of it. Text is UTF-8.
-using Value = std::variant<bool, std::int16_t, std::int32_t, std::int64_t, double, std::string,
-                           std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t, TextList, NullValue,
-                           EmptyValue>;
+using Value = std::variant<bool, std::int16_t, std::int32_t, std::int64_t, double, std::string, std::uint8_t,
+                           std::uint16_t, std::uint32_t, std::uint64_t, TextList, NullValue, EmptyValue>;
 
 // "Boolean", "Int16", "Int32", "Int64", "Double", "Text", "Byte", "UInt16",
 // "UInt32", "UInt64", "Array", "Null", "Empty".

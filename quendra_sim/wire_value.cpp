@@ -7,14 +7,38 @@ namespace {
 
 template <typename T>
 struct WireType;
-template <> struct WireType<std::int16_t> { static constexpr int code = DBUS_TYPE_INT16; };
-template <> struct WireType<std::int32_t> { static constexpr int code = DBUS_TYPE_INT32; };
-template <> struct WireType<std::int64_t> { static constexpr int code = DBUS_TYPE_INT64; };
-template <> struct WireType<double> { static constexpr int code = DBUS_TYPE_DOUBLE; };
-template <> struct WireType<std::uint8_t> { static constexpr int code = DBUS_TYPE_BYTE; };
-template <> struct WireType<std::uint16_t> { static constexpr int code = DBUS_TYPE_UINT16; };
-template <> struct WireType<std::uint32_t> { static constexpr int code = DBUS_TYPE_UINT32; };
-template <> struct WireType<std::uint64_t> { static constexpr int code = DBUS_TYPE_UINT64; };
+template <>
+struct WireType<std::int16_t> {
+    static constexpr int code = DBUS_TYPE_INT16;
+};
+template <>
+struct WireType<std::int32_t> {
+    static constexpr int code = DBUS_TYPE_INT32;
+};
+template <>
+struct WireType<std::int64_t> {
+    static constexpr int code = DBUS_TYPE_INT64;
+};
+template <>
+struct WireType<double> {
+    static constexpr int code = DBUS_TYPE_DOUBLE;
+};
+template <>
+struct WireType<std::uint8_t> {
+    static constexpr int code = DBUS_TYPE_BYTE;
+};
+template <>
+struct WireType<std::uint16_t> {
+    static constexpr int code = DBUS_TYPE_UINT16;
+};
+template <>
+struct WireType<std::uint32_t> {
+    static constexpr int code = DBUS_TYPE_UINT32;
+};
+template <>
+struct WireType<std::uint64_t> {
+    static constexpr int code = DBUS_TYPE_UINT64;
+};
 
 // The texts the runtime holds are valid UTF-8 without NUL (made so where
 // they come in), which is all that libdbus asks of a string.
@@ -38,7 +62,7 @@ bool appendList(DBusMessageIter& into, const TextList& list)
 // Null and Empty have none: the command line refuses them on this system.
 const char* signatureOf(const Value& value)
 {
-    static constexpr const char* signatures[] = {"b", "n", "i", "x", "d",  "s",    "y",
+    static constexpr const char* signatures[] = {"b", "n", "i", "x",  "d",     "s",    "y",
                                                  "q", "u", "t", "as", nullptr, nullptr};
     static_assert(std::size(signatures) == std::variant_size_v<Value>);
     return signatures[value.index()];
@@ -69,7 +93,8 @@ bool appendContent(DBusMessageIter& into, const Value& value)
 bool appendVariant(DBusMessageIter& into, const Value& value)
 {
     DBusMessageIter variant;
-    if (!signatureOf(value) || !dbus_message_iter_open_container(&into, DBUS_TYPE_VARIANT, signatureOf(value), &variant))
+    if (!signatureOf(value) ||
+        !dbus_message_iter_open_container(&into, DBUS_TYPE_VARIANT, signatureOf(value), &variant))
         return false;
     const bool ok = appendContent(variant, value);
     return dbus_message_iter_close_container(&into, &variant) && ok;

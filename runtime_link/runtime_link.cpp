@@ -54,8 +54,8 @@ Variant RuntimeLink::ReadVariable(std::string_view path)
 
 void RuntimeLink::WriteVariable(std::string_view path, std::int16_t value)
 {
-    Variant answer = realTimeDb()->call(
-        kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
+    Variant answer =
+        realTimeDb()->call(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
     // Which Boolean the runtime answers makes no difference, but an answer
     // that is no Boolean at all is an error.
     (void)automation::toBoolean(answer, format_);

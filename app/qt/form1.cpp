@@ -166,8 +166,7 @@ void Form1::onCommand1Clicked()
 
 void Form1::Command1_Click()
 {
-    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); },
-                       errorBox());
+    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox());
 }
 
 void Form1::showEvent(QShowEvent* event)

@@ -73,10 +73,8 @@ ChildWindowClass childWindowClass(const ControlSpec& entry)
     case ControlKind::Label:
         // SS_CENTERIMAGE keeps the caption on one line, centred top to bottom.
         return {L"STATIC", child | SS_RIGHT | SS_CENTERIMAGE, 0};
-    case ControlKind::TextBox:
-        return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case ControlKind::Button:
-        return {L"BUTTON", child | BS_PUSHBUTTON, 0};
+    case ControlKind::TextBox: return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::Button: return {L"BUTTON", child | BS_PUSHBUTTON, 0};
     }
     return {L"STATIC", child, 0};
 }
@@ -175,8 +173,8 @@ Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automatio
     // The window binds itself to this object in WM_NCCREATE and takes its
     // handle into window_ there, before WM_CREATE needs it.
     const HWND created = ::CreateWindowExW(kExStyle, kClassName, toUtf16(kApplicationTitle).c_str(), kStyle,
-                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                           nullptr, ::GetModuleHandleW(nullptr), this);
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                           ::GetModuleHandleW(nullptr), this);
     if (createError_)
         std::rethrow_exception(createError_);
     if (!created)
@@ -245,7 +243,10 @@ std::optional<int> Form1::exitCode() const
     return exitStatus(*exitCode_);
 }
 
-void Form1::Command1_Click() { underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox()); }
+void Form1::Command1_Click()
+{
+    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox());
+}
 
 void Form1::Unload() { link_.Release(); }
 
@@ -340,10 +341,9 @@ void Form1::createControls()
     for (std::size_t index = 0; index < kControls.size(); ++index) {
         const ControlSpec& entry = kControls[index];
         const ChildWindowClass kind = childWindowClass(entry);
-        const HWND child = ::CreateWindowExW(kind.exStyle, kind.className, toUtf16(entry.caption).c_str(),
-                                             kind.style, 0, 0, 0, 0, window(),
-                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(index))),
-                                             instance, nullptr);
+        const HWND child = ::CreateWindowExW(
+            kind.exStyle, kind.className, toUtf16(entry.caption).c_str(), kind.style, 0, 0, 0, 0, window(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(index))), instance, nullptr);
         if (!child)
             throwLastError("control " + std::string(entry.name) + " could not be created");
         controls_.emplace(std::string(entry.name), child);
@@ -361,8 +361,7 @@ void Form1::applyDpi(UINT dpi)
     for (std::size_t index = 0; index < kControls.size(); ++index) {
         const HWND child = ::GetDlgItem(window(), controlId(index));
         const PixelRect place = pixelRect(kControls[index], static_cast<int>(dpi));
-        ::SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     }
     font_ = std::move(font);

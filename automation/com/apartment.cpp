@@ -1,7 +1,7 @@
 #include "automation/com/apartment.h"
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include "automation/com/call_thread.h"
 #include "automation/com/com_error.h"

@@ -1,7 +1,7 @@
 #include "automation/com/com_lookup.h"
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include "automation/com/call_thread.h"
 #include "automation/com/com_error.h"
@@ -39,10 +39,7 @@ com_ptr<IDispatch> runningDispatch(const CLSID& clsid)
 // that no runtime runs.
 class UnansweredDocument : public Object {
 public:
-    Variant call(std::string_view, const std::vector<Argument>&) override
-    {
-        throw errors::noAnswer("GetActiveObject");
-    }
+    Variant call(std::string_view, const std::vector<Argument>&) override { throw errors::noAnswer("GetActiveObject"); }
 };
 
 }  // namespace

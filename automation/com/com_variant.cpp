@@ -53,9 +53,8 @@ const char* baseName(VARTYPE type)
 
 [[noreturn]] void unsupported(VARTYPE type, std::string_view member)
 {
-    throw errors::typeMismatch("the runtime answered '" + std::string(member) +
-                               "' with a value of VARIANT type " + vtName(type) +
-                               ", which has no automation value");
+    throw errors::typeMismatch("the runtime answered '" + std::string(member) + "' with a value of VARIANT type " +
+                               vtName(type) + ", which has no automation value");
 }
 
 ObjectRef objectOf(IDispatch* dispatch)
@@ -81,9 +80,9 @@ std::string platformText(const VARIANT& value, std::string_view member)
     unique_variant text;
     // The source is only read; the header just does not say so.
     if (FAILED(VariantChangeTypeEx(text.put(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0, VT_BSTR)))
-// Beyond LongLong the value becomes the text of its digits, as the platform
-// writes it: a Double would round it to 15 digits, and the text still
-// converts exactly (to an Integer it overflows, as the value does).
+        // Beyond LongLong the value becomes the text of its digits, as the platform
+        // writes it: a Double would round it to 15 digits, and the text still
+        // converts exactly (to an Integer it overflows, as the value does).
         unsupported(V_VT(&value), member);
     return toUtf8({V_BSTR(text.get()), SysStringLen(V_BSTR(text.get()))});
 }

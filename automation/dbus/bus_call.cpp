@@ -30,8 +30,7 @@ bool isOneOf(std::string_view fault, std::initializer_list<std::string_view> nam
 // any more; a question it fails to answer proves nothing.
 bool hasLeft(BusConnection& bus, const std::string& uniqueName)
 {
-    unique_message ask(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(),
-                                                    "NameHasOwner"));
+    unique_message ask(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "NameHasOwner"));
     const char* name = uniqueName.c_str();
     if (!ask || !dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         throw std::bad_alloc();
@@ -39,8 +38,7 @@ bool hasLeft(BusConnection& bus, const std::string& uniqueName)
     dbus_bool_t owned = TRUE;
     return answer.outcome == BusConnection::Outcome::Answered &&
            dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-           dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) &&
-           !owned;
+           dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) && !owned;
 }
 
 Error timedOut(BusConnection& bus, const std::string& destination, const char* member)

@@ -16,8 +16,7 @@ DBusObjectLookup::~DBusObjectLookup() = default;
 ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
 {
     const std::string busName = busNameForClassId(classId);
-    unique_message ask =
-        newMethodCall(std::string(kBusName), std::string(kBusPath), kBusName.data(), "GetNameOwner");
+    unique_message ask = newMethodCall(std::string(kBusName), std::string(kBusPath), kBusName.data(), "GetNameOwner");
     const char* name = busName.c_str();
     if (!dbus_validate_bus_name(name, nullptr))
         throw errors::serverUnavailable();  // no runtime can own a name the bus would refuse

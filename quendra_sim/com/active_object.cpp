@@ -1,7 +1,7 @@
 #include "quendra_sim/com/active_object.h"
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <stdexcept>
 

@@ -98,8 +98,8 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, L
     return rejected(utf8(names[0]), DISP_E_UNKNOWNNAME).result;
 }
 
-HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
-                               VARIANT* result, EXCEPINFO* exception, UINT* badArgument)
+HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                               EXCEPINFO* exception, UINT* badArgument)
 {
     if (iid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;

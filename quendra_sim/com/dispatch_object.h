@@ -1,7 +1,7 @@
 #pragma once
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <atomic>
 #include <span>
@@ -54,8 +54,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
                                      VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override;
 
@@ -69,8 +68,8 @@ protected:
 
 private:
     const Member* memberOf(DISPID id) const;
-    HRESULT invokeMember(const Member& member, const DISPPARAMS& parameters, VARIANT* result,
-                         EXCEPINFO* exception, UINT* badArgument);
+    HRESULT invokeMember(const Member& member, const DISPPARAMS& parameters, VARIANT* result, EXCEPINFO* exception,
+                         UINT* badArgument);
 
     Runtime& runtime_;
     std::atomic<ULONG> references_{1};

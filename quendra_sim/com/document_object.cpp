@@ -13,8 +13,7 @@ constexpr Member kMembers[] = {{L"GetRealTimeDB", kGetRealTimeDB}};
 }  // namespace
 
 DocumentObject::DocumentObject(Runtime& runtime)
-    : DispatchObject(runtime),
-      realTimeDb_(automation::com::com_ptr<IDispatch>::attach(new RealTimeDb(runtime)))
+    : DispatchObject(runtime), realTimeDb_(automation::com::com_ptr<IDispatch>::attach(new RealTimeDb(runtime)))
 {
 }
 

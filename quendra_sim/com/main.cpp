@@ -1,11 +1,11 @@
 // quendra-sim.exe: the stand-in runtime on Windows. The command line, the
 // variables and the output lines are the shared core's; this file only
 // serves them as a running object over COM.
-#include <windows.h>
-#include <ole2.h>
 #include <fcntl.h>
 #include <io.h>
+#include <ole2.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <functional>
@@ -68,7 +68,8 @@ private:
 
 // Serves until asked to stop; with --freeze-after-writes, once that many
 // writes are answered, answers nothing more.
-void pumpMessages(const quendra_sim::Options& options, const WriteCounter& writes, const quendra_sim::com::StopRequests& stop)
+void pumpMessages(const quendra_sim::Options& options, const WriteCounter& writes,
+                  const quendra_sim::com::StopRequests& stop)
 {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -90,8 +91,8 @@ int serve(const quendra_sim::Options& options)
     const quendra_sim::com::ProgIdRegistration registration(options.classId);
     WriteCounter writes;
     quendra_sim::Runtime runtime(options, std::ref(writes));
-    const auto document =
-        automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(new quendra_sim::com::DocumentObject(runtime));
+    const auto document = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
+        new quendra_sim::com::DocumentObject(runtime));
     const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
     quendra_sim::com::ActiveObject active(document.get(), registration.clsid());
     runtime.reportReady(quendra_sim::com::guidText(registration.clsid()));

@@ -1,7 +1,7 @@
 #include "quendra_sim/com/name_uuid.h"
 
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 #include <array>
 #include <cstdio>

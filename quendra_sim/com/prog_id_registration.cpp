@@ -1,7 +1,7 @@
 #include "quendra_sim/com/prog_id_registration.h"
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <stdexcept>
 
@@ -17,8 +17,8 @@ using platform::win32::unique_hkey;
 bool writeClsid(HKEY root, const std::wstring& progIdKey, const std::wstring& clsid)
 {
     unique_hkey key;
-    if (RegCreateKeyExW(root, (progIdKey + L"\\CLSID").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        key.put(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, (progIdKey + L"\\CLSID").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         return false;
     const auto bytes = static_cast<DWORD>((clsid.size() + 1) * sizeof(wchar_t));
     return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid.c_str()), bytes) ==

@@ -17,8 +17,7 @@ using automation::com::unique_variant;
 
 constexpr DISPID kGetVariableValue = 1;
 constexpr DISPID kSetVariableValue = 2;
-constexpr Member kMembers[] = {{L"GetVariableValue", kGetVariableValue},
-                               {L"SetVariableValue", kSetVariableValue}};
+constexpr Member kMembers[] = {{L"GetVariableValue", kGetVariableValue}, {L"SetVariableValue", kSetVariableValue}};
 
 // The scode that goes with a fault, one per error name, in the range that
 // an interface defines for itself.

@@ -44,8 +44,8 @@ bool registerWindowClass()
 
 HWND createWindow(std::string_view title, HWND parent)
 {
-    return CreateWindowExW(0, kWindowClass, platform::win32::toUtf16(title).c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
-                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, kWindowClass, platform::win32::toUtf16(title).c_str(), WS_OVERLAPPED, 0, 0, 0, 0, parent,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void release()

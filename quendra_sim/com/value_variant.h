@@ -1,7 +1,7 @@
 #pragma once
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include "automation/com/unique_variant.h"
 #include "quendra_sim/value.h"

@@ -215,8 +215,7 @@ unique_message Runtime::normalAnswer(DBusMessage* call, const std::string& membe
         say(std::string("set ") + path + " " + std::to_string(value));
         appendShape(iter, "vb", 0);
     } else {
-        return unique_message(
-            dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, ("no member " + member).c_str()));
+        return unique_message(dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, ("no member " + member).c_str()));
     }
     return reply;
 }
@@ -276,19 +275,21 @@ unique_message noiseMessage(bool signal, long i, const std::string& target)
         case 1:
             message.reset(dbus_message_new_signal("/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged"));
             break;
-        default:
-            message.reset(dbus_message_new_signal("/", "org.freedesktop.DBus.Properties", "PropertiesChanged"));
+        default: message.reset(dbus_message_new_signal("/", "org.freedesktop.DBus.Properties", "PropertiesChanged"));
         }
         dbus_message_set_destination(message.get(), target.c_str());
     } else {
         switch (i % 3) {
-        case 0: message.reset(dbus_message_new_method_call(target.c_str(), "/Hostile", "Hostile.Flood", "Noise")); break;
+        case 0:
+            message.reset(dbus_message_new_method_call(target.c_str(), "/Hostile", "Hostile.Flood", "Noise"));
+            break;
         case 1:
-            message.reset(dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Introspectable",
-                                                       "Introspect"));
+            message.reset(
+                dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Introspectable", "Introspect"));
             return message;  // it takes no arguments
         default:
-            message.reset(dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Properties", "GetAll"));
+            message.reset(
+                dbus_message_new_method_call(target.c_str(), "/", "org.freedesktop.DBus.Properties", "GetAll"));
         }
     }
     dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);

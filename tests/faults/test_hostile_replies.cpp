@@ -61,7 +61,8 @@ Outcome operate(runtime_link::RuntimeLink& link, const QString& operation)
 
 constexpr int kCallers = 4;
 
-const QString kNoAnswer = QStringLiteral("Automation error: the runtime did not answer 'GetVariableValue' within 5 seconds");
+const QString kNoAnswer =
+    QStringLiteral("Automation error: the runtime did not answer 'GetVariableValue' within 5 seconds");
 
 }  // namespace
 
@@ -107,8 +108,7 @@ void TestHostileReplies::callBound()
         callers.push_back(std::async(std::launch::async, [] {
             automation::dbus::DBusObjectLookup lookup;
             const automation::ObjectRef document = lookup.getActiveObject("Quendra.Document.10.1");
-            const automation::ObjectRef database =
-                std::get<automation::ObjectRef>(document->call("GetRealTimeDB", {}));
+            const automation::ObjectRef database = std::get<automation::ObjectRef>(document->call("GetRealTimeDB", {}));
             return run([&] { return database->call("GetVariableValue", {{std::string("VAR00001")}}); });
         }));
     for (auto& caller : callers) {
@@ -135,13 +135,12 @@ void TestHostileReplies::errorReplies_data()
     QTest::newRow("Timeout from the runtime")
         << "org.freedesktop.DBus.Error.Timeout:the runtime timed out" << 440
         << "Automation error: org.freedesktop.DBus.Error.Timeout: the runtime timed out";
-    QTest::newRow("TimedOut from the runtime")
-        << "org.freedesktop.DBus.Error.TimedOut:late" << 440
-        << "Automation error: org.freedesktop.DBus.Error.TimedOut: late";
-    QTest::newRow("a runtime's own error") << "Quendra.Error.Busy:try later" << 440
-                                           << "Automation error: Quendra.Error.Busy: try later";
-    QTest::newRow("an error without a message") << "Quendra.Error.Busy" << 440
-                                                << "Automation error: Quendra.Error.Busy: ";
+    QTest::newRow("TimedOut from the runtime") << "org.freedesktop.DBus.Error.TimedOut:late" << 440
+                                               << "Automation error: org.freedesktop.DBus.Error.TimedOut: late";
+    QTest::newRow("a runtime's own error")
+        << "Quendra.Error.Busy:try later" << 440 << "Automation error: Quendra.Error.Busy: try later";
+    QTest::newRow("an error without a message")
+        << "Quendra.Error.Busy" << 440 << "Automation error: Quendra.Error.Busy: ";
     QTest::newRow("UnknownMethod") << "org.freedesktop.DBus.Error.UnknownMethod:no" << 438
                                    << "Object doesn't support this property or method";
     QTest::newRow("Disconnected") << "org.freedesktop.DBus.Error.Disconnected:gone" << 462
@@ -171,21 +170,51 @@ void TestHostileReplies::replyShapes_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
     // One value, as a variant or bare, is an answer; none or two never are.
-    QTest::newRow("variant") << "GetVariableValue" << "vn" << "read" << 0 << "";
-    QTest::newRow("bare value") << "GetVariableValue" << "n" << "read" << 0 << "";
-    QTest::newRow("bare text") << "GetVariableValue" << "s" << "read" << 0 << "";
-    QTest::newRow("no value") << "GetVariableValue" << "" << "read" << 13 << "signature ''";
-    QTest::newRow("two variants") << "GetVariableValue" << "vnvn" << "read" << 13 << "signature 'vv'";
-    QTest::newRow("two bare values") << "GetVariableValue" << "nn" << "read" << 13 << "signature 'nn'";
-    QTest::newRow("nested variant") << "GetVariableValue" << "vvn" << "read" << 13 << "D-Bus type 'v'";
-    QTest::newRow("database path bare") << "GetRealTimeDB" << "o" << "read" << 0 << "";
-    QTest::newRow("database path in a variant") << "GetRealTimeDB" << "vo" << "read" << 0 << "";
-    QTest::newRow("database: no value") << "GetRealTimeDB" << "" << "read" << 13 << "signature ''";
-    QTest::newRow("database: two paths") << "GetRealTimeDB" << "oo" << "read" << 13 << "signature 'oo'";
-    QTest::newRow("database: a text") << "GetRealTimeDB" << "s" << "read" << 424 << "";
-    QTest::newRow("write answered with a variant") << "SetVariableValue" << "vb" << "write" << 0 << "";
-    QTest::newRow("write answered with no value") << "SetVariableValue" << "" << "write" << 13 << "signature ''";
-    QTest::newRow("write answered twice") << "SetVariableValue" << "bb" << "write" << 13 << "signature 'bb'";
+    QTest::newRow("variant") << "GetVariableValue"
+                             << "vn"
+                             << "read" << 0 << "";
+    QTest::newRow("bare value") << "GetVariableValue"
+                                << "n"
+                                << "read" << 0 << "";
+    QTest::newRow("bare text") << "GetVariableValue"
+                               << "s"
+                               << "read" << 0 << "";
+    QTest::newRow("no value") << "GetVariableValue"
+                              << ""
+                              << "read" << 13 << "signature ''";
+    QTest::newRow("two variants") << "GetVariableValue"
+                                  << "vnvn"
+                                  << "read" << 13 << "signature 'vv'";
+    QTest::newRow("two bare values") << "GetVariableValue"
+                                     << "nn"
+                                     << "read" << 13 << "signature 'nn'";
+    QTest::newRow("nested variant") << "GetVariableValue"
+                                    << "vvn"
+                                    << "read" << 13 << "D-Bus type 'v'";
+    QTest::newRow("database path bare") << "GetRealTimeDB"
+                                        << "o"
+                                        << "read" << 0 << "";
+    QTest::newRow("database path in a variant") << "GetRealTimeDB"
+                                                << "vo"
+                                                << "read" << 0 << "";
+    QTest::newRow("database: no value") << "GetRealTimeDB"
+                                        << ""
+                                        << "read" << 13 << "signature ''";
+    QTest::newRow("database: two paths") << "GetRealTimeDB"
+                                         << "oo"
+                                         << "read" << 13 << "signature 'oo'";
+    QTest::newRow("database: a text") << "GetRealTimeDB"
+                                      << "s"
+                                      << "read" << 424 << "";
+    QTest::newRow("write answered with a variant") << "SetVariableValue"
+                                                   << "vb"
+                                                   << "write" << 0 << "";
+    QTest::newRow("write answered with no value") << "SetVariableValue"
+                                                  << ""
+                                                  << "write" << 13 << "signature ''";
+    QTest::newRow("write answered twice") << "SetVariableValue"
+                                          << "bb"
+                                          << "write" << 13 << "signature 'bb'";
 }
 
 void TestHostileReplies::replyShapes()
@@ -203,9 +232,8 @@ void TestHostileReplies::replyShapes()
     QCOMPARE(got.number, number);
     QVERIFY2(got.description.contains(described), qPrintable(got.description));
     if (number == 0 && operation == "read") {
-        const bool twelve = std::holds_alternative<std::int16_t>(got.value)
-                                ? std::get<std::int16_t>(got.value) == 12
-                                : std::get<std::string>(got.value) == "12";
+        const bool twelve = std::holds_alternative<std::int16_t>(got.value) ? std::get<std::int16_t>(got.value) == 12
+                                                                            : std::get<std::string>(got.value) == "12";
         QVERIFY(twelve);
     }
 }

@@ -37,10 +37,10 @@ void resetPeak()
         clear.write("5");
 }
 
-const QString kGone =
-    QStringLiteral("error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-                   "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-                   "Quendra is no longer running. Start it, then start Kesmira again.");
+const QString kGone = QStringLiteral(
+    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
+    "Quendra is no longer running. Start it, then start Kesmira again.");
 
 }  // namespace
 
@@ -115,10 +115,14 @@ void TestPanelFaults::unaskedMessagesChangeNothing_data()
 {
     QTest::addColumn<QString>("flood");
     QTest::addColumn<QString>("during");
-    QTest::newRow("signals during Load") << "signals" << "GetRealTimeDB";
-    QTest::newRow("method calls during Load") << "calls" << "GetRealTimeDB";
-    QTest::newRow("signals during Set Values") << "signals" << "SetVariableValue";
-    QTest::newRow("method calls during Set Values") << "calls" << "SetVariableValue";
+    QTest::newRow("signals during Load") << "signals"
+                                         << "GetRealTimeDB";
+    QTest::newRow("method calls during Load") << "calls"
+                                              << "GetRealTimeDB";
+    QTest::newRow("signals during Set Values") << "signals"
+                                               << "SetVariableValue";
+    QTest::newRow("method calls during Set Values") << "calls"
+                                                    << "SetVariableValue";
 }
 
 // Another client floods the panel's own connection while it waits 3 s for

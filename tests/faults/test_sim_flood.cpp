@@ -25,8 +25,7 @@ QDBusMessage setValue(const QString& path, qint16 value)
 {
     auto call = QDBusMessage::createMethodCall(
         QString::fromStdString(contract::busNameForClassId(kClassId.toStdString())),
-        platform::toQString(runtime_link::kRealTimeDbPath),
-        QString(), QStringLiteral("SetVariableValue"));
+        platform::toQString(runtime_link::kRealTimeDbPath), QString(), QStringLiteral("SetVariableValue"));
     call << path << QVariant::fromValue(value);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);
 }

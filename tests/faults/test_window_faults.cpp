@@ -143,7 +143,8 @@ void TestWindowFaults::longMessagesAreCutInTheBoxOnly()
     const QString inBox = descriptionOf(panel.dialogs.shown.front().text);
     QCOMPARE(inBox, cut ? whole.left(500) + kCutMark : whole);
     QVERIFY(panel.dialogs.shown.front().text.startsWith("Run-time error '440':\n\n"));
-    QVERIFY(panel.dialogs.shown.front().text.endsWith("Set Values stopped while writing VAR00001.\nNothing was written."));
+    QVERIFY(
+        panel.dialogs.shown.front().text.endsWith("Set Values stopped while writing VAR00001.\nNothing was written."));
     const QString logged = standardError.text();
     QCOMPARE(descriptionOf(logged), whole);
     QVERIFY(logged.endsWith("Nothing was written.\n"));

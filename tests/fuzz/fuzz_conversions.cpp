@@ -22,8 +22,8 @@ const char* const kBlanks[][2] = {{" ", " "}, {"\t \n", "\r\v\f "}, {"\u00a0", "
 
 [[noreturn]] void broken(const char* property, const std::string& text, const automation::NumberFormat& format)
 {
-    std::fprintf(stderr, "broken: %s, text \"%s\" (%zu bytes), decimal separator \"%s\"\n", property,
-                 text.c_str(), text.size(), format.decimalSeparator.c_str());
+    std::fprintf(stderr, "broken: %s, text \"%s\" (%zu bytes), decimal separator \"%s\"\n", property, text.c_str(),
+                 text.size(), format.decimalSeparator.c_str());
     std::abort();
 }
 
@@ -36,8 +36,8 @@ auto outcome(Convert convert, const std::string& text, const automation::NumberF
         return convert(automation::Variant{text}, format);
     } catch (const automation::Error& e) {
         const int n = e.number();
-        if (n != automation::errors::kOverflow && n != automation::errors::kTypeMismatch
-            && n != automation::errors::kInvalidUseOfNull)
+        if (n != automation::errors::kOverflow && n != automation::errors::kTypeMismatch &&
+            n != automation::errors::kInvalidUseOfNull)
             broken("an error other than 6, 13 or 94", text, format);
         return std::nullopt;
     }

@@ -3,8 +3,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -47,7 +47,11 @@ struct Fixture {
         }
         return -1;
     }
-    template <typename T> T* child(const char* name) { return form.findChild<T*>(name); }
+    template <typename T>
+    T* child(const char* name)
+    {
+        return form.findChild<T*>(name);
+    }
     bool show()
     {
         form.show();
@@ -119,15 +123,24 @@ void TestForm1::controlsFollowTheTable_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Label1") << "Label1" << "VAR00001" << QRect(27, 35, 100, 31);
-    QTest::newRow("Text1") << "Text1" << "" << QRect(135, 35, 137, 31);
-    QTest::newRow("Label2") << "Label2" << "VAR00002" << QRect(27, 78, 100, 31);
-    QTest::newRow("Text2") << "Text2" << "" << QRect(135, 78, 137, 31);
-    QTest::newRow("Label3") << "Label3" << "VAR00001 (Child)" << QRect(27, 132, 100, 31);
-    QTest::newRow("Text3") << "Text3" << "" << QRect(135, 132, 137, 31);
-    QTest::newRow("Label4") << "Label4" << "VAR00002 (Child)" << QRect(27, 180, 100, 31);
-    QTest::newRow("Text4") << "Text4" << "" << QRect(135, 180, 137, 31);
-    QTest::newRow("Command1") << "Command1" << "Set Values" << QRect(81, 267, 153, 49);
+    QTest::newRow("Label1") << "Label1"
+                            << "VAR00001" << QRect(27, 35, 100, 31);
+    QTest::newRow("Text1") << "Text1"
+                           << "" << QRect(135, 35, 137, 31);
+    QTest::newRow("Label2") << "Label2"
+                            << "VAR00002" << QRect(27, 78, 100, 31);
+    QTest::newRow("Text2") << "Text2"
+                           << "" << QRect(135, 78, 137, 31);
+    QTest::newRow("Label3") << "Label3"
+                            << "VAR00001 (Child)" << QRect(27, 132, 100, 31);
+    QTest::newRow("Text3") << "Text3"
+                           << "" << QRect(135, 132, 137, 31);
+    QTest::newRow("Label4") << "Label4"
+                            << "VAR00002 (Child)" << QRect(27, 180, 100, 31);
+    QTest::newRow("Text4") << "Text4"
+                           << "" << QRect(135, 180, 137, 31);
+    QTest::newRow("Command1") << "Command1"
+                              << "Set Values" << QRect(81, 267, 153, 49);
 }
 
 void TestForm1::controlsFollowTheTable()
@@ -390,7 +403,8 @@ void TestForm1::captionsFitTheirControls()
         room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     }
     const qreal needed = QFontMetricsF(control->font(), control).horizontalAdvance(caption);
-    QVERIFY2(needed <= room.width(), qPrintable(QString("%1 needs %2 of %3").arg(caption).arg(needed).arg(room.width())));
+    QVERIFY2(needed <= room.width(),
+             qPrintable(QString("%1 needs %2 of %3").arg(caption).arg(needed).arg(room.width())));
     if (!qobject_cast<QLabel*>(control))
         return;  // a button's frame is drawn to its edges
     const QPixmap drawn = control->grab();
@@ -398,7 +412,8 @@ void TestForm1::captionsFitTheirControls()
     const QImage shown = drawn.toImage();
     const auto [first, last] = inkedColumns(shown);
     QVERIFY2(first > 0 && last < shown.width() - 1,
-             qPrintable(QString("%1 drawn from column %2 to %3 of %4").arg(caption).arg(first).arg(last).arg(shown.width())));
+             qPrintable(
+                 QString("%1 drawn from column %2 to %3 of %4").arg(caption).arg(first).arg(last).arg(shown.width())));
 }
 
 void TestForm1::windowIsAnAccessibleFrame()

@@ -95,8 +95,8 @@ void TestExchange::readAllShowsTheValues_data()
     const QStringList typical{"12", "-5", "3.75", "abc"};
     QTest::newRow("typical") << typical << false << QStringList{"12", "-5", "3.75", "abc"};
     QTest::newRow("typical, de_DE") << typical << true << QStringList{"12", "-5", "3,75", "abc"};
-    QTest::newRow("halves round to even") << QStringList{"2.5", "3.5", "2.5", "7"} << false
-                                          << QStringList{"2", "4", "2.5", "7"};
+    QTest::newRow("halves round to even")
+        << QStringList{"2.5", "3.5", "2.5", "7"} << false << QStringList{"2", "4", "2.5", "7"};
     QTest::newRow("fraction rounds") << QStringList{"3.75", "-2.5", "text:007", "true"} << false
                                      << QStringList{"4", "-2", "007", "True"};
 }
@@ -159,7 +159,8 @@ void TestExchange::mismatchWritesNothing()
         QStringList typed;
         int number;
     };
-    const Case cases[] = {{{"10", "20", "x", "40"}, 13}, {{"10", "20", "30", "40000"}, 6}, {{"10", "", "30", "40"}, 13}};
+    const Case cases[] = {
+        {{"10", "20", "x", "40"}, 13}, {{"10", "20", "30", "40000"}, 6}, {{"10", "", "30", "40"}, 13}};
     SimProcess sim;
     QVERIFY(sim.waitReady());
     Panel panel(kEnglish);

@@ -75,8 +75,7 @@ void TestRuntimeLink::attachTriesClassIdsInOrder()
     // tells which one the link attached to.
     std::vector<std::unique_ptr<SimProcess>> sims;
     for (const QString& classId : running) {
-        sims.push_back(std::make_unique<SimProcess>(
-            QStringList{"--class-id", classId, "VAR00001=text:" + classId}));
+        sims.push_back(std::make_unique<SimProcess>(QStringList{"--class-id", classId, "VAR00001=text:" + classId}));
         QVERIFY(sims.back()->waitReady());
     }
     Panel panel;
@@ -128,16 +127,36 @@ void TestRuntimeLink::wireValues_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("b") << "true" << "Boolean" << "1";
-    QTest::newRow("n") << "-5" << "Integer" << "-5";
-    QTest::newRow("i") << "40000" << "Long" << "40000";
-    QTest::newRow("x") << "5000000000" << "LongLong" << "5000000000";
-    QTest::newRow("d") << "3.75" << "Double" << "3.75";
-    QTest::newRow("s") << "text:12" << "String" << "12";
-    QTest::newRow("y") << "byte:200" << "Integer" << "200";
-    QTest::newRow("q") << "uint16:65535" << "Long" << "65535";
-    QTest::newRow("u") << "uint32:4294967295" << "LongLong" << "4294967295";
-    QTest::newRow("t") << "uint64:18446744073709551615" << "Double" << "1.8446744073709552e+19";
+    QTest::newRow("b") << "true"
+                       << "Boolean"
+                       << "1";
+    QTest::newRow("n") << "-5"
+                       << "Integer"
+                       << "-5";
+    QTest::newRow("i") << "40000"
+                       << "Long"
+                       << "40000";
+    QTest::newRow("x") << "5000000000"
+                       << "LongLong"
+                       << "5000000000";
+    QTest::newRow("d") << "3.75"
+                       << "Double"
+                       << "3.75";
+    QTest::newRow("s") << "text:12"
+                       << "String"
+                       << "12";
+    QTest::newRow("y") << "byte:200"
+                       << "Integer"
+                       << "200";
+    QTest::newRow("q") << "uint16:65535"
+                       << "Long"
+                       << "65535";
+    QTest::newRow("u") << "uint32:4294967295"
+                       << "LongLong"
+                       << "4294967295";
+    QTest::newRow("t") << "uint64:18446744073709551615"
+                       << "Double"
+                       << "1.8446744073709552e+19";
 }
 
 void TestRuntimeLink::wireValues()

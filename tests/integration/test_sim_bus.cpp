@@ -28,13 +28,10 @@ const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.Unknow
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString kUnknownObject = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 
-QString busName(const QString& classId)
-{
-    return toQString(contract::busNameForClassId(classId.toStdString()));
-}
+QString busName(const QString& classId) { return toQString(contract::busNameForClassId(classId.toStdString())); }
 
-QDBusMessage call(const QString& path, const QString& interface, const QString& member,
-                  const QVariantList& args, const QString& classId = kClassId)
+QDBusMessage call(const QString& path, const QString& interface, const QString& member, const QVariantList& args,
+                  const QString& classId = kClassId)
 {
     auto message = QDBusMessage::createMethodCall(busName(classId), path, interface, member);
     message.setArguments(args);
@@ -43,14 +40,10 @@ QDBusMessage call(const QString& path, const QString& interface, const QString& 
 
 QDBusMessage setValue(const QString& path, qint16 value, const QString& classId = kClassId)
 {
-    return call(kDb, QString(), QStringLiteral("SetVariableValue"),
-                {path, QVariant::fromValue(value)}, classId);
+    return call(kDb, QString(), QStringLiteral("SetVariableValue"), {path, QVariant::fromValue(value)}, classId);
 }
 
-QVariant unwrapped(const QDBusMessage& reply)
-{
-    return reply.arguments().value(0).value<QDBusVariant>().variant();
-}
+QVariant unwrapped(const QDBusMessage& reply) { return reply.arguments().value(0).value<QDBusVariant>().variant(); }
 
 bool hasOwner(const QString& classId)
 {
@@ -91,10 +84,10 @@ private:
 
 void TestSimBus::initTestCase()
 {
-    sim_ = std::make_unique<SimProcess>(QStringList{
-        "--read-only", "Locked", "VAR00001=12", "ChildPrj\\VAR00001=3.75", "Locked=int16:9",
-        "Scratch=0", "W=text:old", "N=-5", "I=40000", "L=int64:5", "D=1e3", "B=True", "T=a\nb\"c",
-        "Y=byte:7", "Q=uint16:7", "U=uint32:7", "X=uint64:7", "A=array:x"});
+    sim_ = std::make_unique<SimProcess>(QStringList{"--read-only", "Locked", "VAR00001=12", "ChildPrj\\VAR00001=3.75",
+                                                    "Locked=int16:9", "Scratch=0", "W=text:old", "N=-5", "I=40000",
+                                                    "L=int64:5", "D=1e3", "B=True", "T=a\nb\"c", "Y=byte:7",
+                                                    "Q=uint16:7", "U=uint32:7", "X=uint64:7", "A=array:x"});
     QVERIFY2(sim_->waitReady(), qPrintable(sim_->stderrText()));
     QCOMPARE(sim_->lines().value(0), "ready " + kClassId + " " + busName(kClassId));
 }
@@ -109,19 +102,15 @@ void TestSimBus::answersWithOrWithoutInterface_data()
     QTest::addColumn<QString>("line");
     const QVariant db = QVariant::fromValue(QDBusObjectPath(kDb));
     const QString dbLine = QStringLiteral("call GetRealTimeDB -> /Quendra/RealTimeDB");
-    const QString getLine =
-        QStringLiteral("call GetVariableValue ChildPrj\\VAR00001 -> Double 3.75");
+    const QString getLine = QStringLiteral("call GetVariableValue ChildPrj\\VAR00001 -> Double 3.75");
     const QString setLine = QStringLiteral("call SetVariableValue Scratch 5 -> Boolean true");
     const QVariantList get{QStringLiteral("ChildPrj\\VAR00001")};
     const QVariantList set{QStringLiteral("Scratch"), QVariant::fromValue(qint16(5))};
     for (const QString& interface : {QString(), QStringLiteral("named")}) {
         const bool named = !interface.isEmpty();
-        const auto tag = [&](const char* what) {
-            return QByteArray(what) + (named ? " named" : " bare");
-        };
-        QTest::newRow(tag("GetRealTimeDB"))
-            << kDoc << (named ? toQString(contract::kDocumentInterface) : QString()) << "GetRealTimeDB"
-            << QVariantList{} << db << dbLine;
+        const auto tag = [&](const char* what) { return QByteArray(what) + (named ? " named" : " bare"); };
+        QTest::newRow(tag("GetRealTimeDB")) << kDoc << (named ? toQString(contract::kDocumentInterface) : QString())
+                                            << "GetRealTimeDB" << QVariantList{} << db << dbLine;
         const QString dbInterface = named ? toQString(contract::kRealTimeDbInterface) : QString();
         QTest::newRow(tag("GetVariableValue"))
             << kDb << dbInterface << "GetVariableValue" << get << QVariant(3.75) << getLine;
@@ -155,23 +144,17 @@ void TestSimBus::servesEachWireType_data()
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<QVariant>("expected");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("int16") << "N" << QByteArray("n") << QVariant::fromValue(qint16(-5))
-                           << "Int16 -5";
+    QTest::newRow("int16") << "N" << QByteArray("n") << QVariant::fromValue(qint16(-5)) << "Int16 -5";
     QTest::newRow("int32") << "I" << QByteArray("i") << QVariant(40000) << "Int32 40000";
-    QTest::newRow("int64") << "L" << QByteArray("x") << QVariant::fromValue(qlonglong(5))
-                           << "Int64 5";
+    QTest::newRow("int64") << "L" << QByteArray("x") << QVariant::fromValue(qlonglong(5)) << "Int64 5";
     QTest::newRow("double") << "D" << QByteArray("d") << QVariant(1000.0) << "Double 1000";
     QTest::newRow("bool") << "B" << QByteArray("b") << QVariant(true) << "Boolean true";
-    QTest::newRow("text") << "T" << QByteArray("s") << QVariant(QStringLiteral("a\nb\"c"))
-                          << "Text \"a\\nb\\\"c\"";
+    QTest::newRow("text") << "T" << QByteArray("s") << QVariant(QStringLiteral("a\nb\"c")) << "Text \"a\\nb\\\"c\"";
     QTest::newRow("byte") << "Y" << QByteArray("y") << QVariant::fromValue(uchar(7)) << "Byte 7";
-    QTest::newRow("uint16") << "Q" << QByteArray("q") << QVariant::fromValue(ushort(7))
-                            << "UInt16 7";
+    QTest::newRow("uint16") << "Q" << QByteArray("q") << QVariant::fromValue(ushort(7)) << "UInt16 7";
     QTest::newRow("uint32") << "U" << QByteArray("u") << QVariant::fromValue(uint(7)) << "UInt32 7";
-    QTest::newRow("uint64") << "X" << QByteArray("t") << QVariant::fromValue(qulonglong(7))
-                            << "UInt64 7";
-    QTest::newRow("array") << "A" << QByteArray("as") << QVariant(QStringList{"x"})
-                           << "Array [\"x\"]";
+    QTest::newRow("uint64") << "X" << QByteArray("t") << QVariant::fromValue(qulonglong(7)) << "UInt64 7";
+    QTest::newRow("array") << "A" << QByteArray("as") << QVariant(QStringList{"x"}) << "Array [\"x\"]";
 }
 
 void TestSimBus::servesEachWireType()
@@ -199,24 +182,18 @@ void TestSimBus::rejectsBadCallsAndKeepsServing_data()
     const QString set = QStringLiteral("SetVariableValue");
     const QString var = QStringLiteral("VAR00001");
     const QVariant n = QVariant::fromValue(qint16(99));
-    QTest::newRow("unknown member")
-        << kDb << QString() << "GetVariable" << QVariantList{var} << kUnknownMethod;
-    QTest::newRow("other interface")
-        << kDb << toQString(contract::kDocumentInterface) << get << QVariantList{var} << kUnknownMethod;
-    QTest::newRow("member of the other object")
-        << kDoc << QString() << get << QVariantList{var} << kUnknownMethod;
+    QTest::newRow("unknown member") << kDb << QString() << "GetVariable" << QVariantList{var} << kUnknownMethod;
+    QTest::newRow("other interface") << kDb << toQString(contract::kDocumentInterface) << get << QVariantList{var}
+                                     << kUnknownMethod;
+    QTest::newRow("member of the other object") << kDoc << QString() << get << QVariantList{var} << kUnknownMethod;
     QTest::newRow("get with int") << kDb << QString() << get << QVariantList{1} << kInvalidArgs;
     QTest::newRow("get without args") << kDb << QString() << get << QVariantList{} << kInvalidArgs;
-    QTest::newRow("set with int32")
-        << kDb << QString() << set << QVariantList{var, 99} << kInvalidArgs;
-    QTest::newRow("set without value")
-        << kDb << QString() << set << QVariantList{var} << kInvalidArgs;
-    QTest::newRow("set with extra")
-        << kDb << QString() << set << QVariantList{var, n, n} << kInvalidArgs;
+    QTest::newRow("set with int32") << kDb << QString() << set << QVariantList{var, 99} << kInvalidArgs;
+    QTest::newRow("set without value") << kDb << QString() << set << QVariantList{var} << kInvalidArgs;
+    QTest::newRow("set with extra") << kDb << QString() << set << QVariantList{var, n, n} << kInvalidArgs;
     QTest::newRow("GetRealTimeDB with arg")
         << kDoc << QString() << "GetRealTimeDB" << QVariantList{var} << kInvalidArgs;
-    QTest::newRow("unknown object")
-        << "/Quendra/Nothing" << QString() << get << QVariantList{var} << kUnknownObject;
+    QTest::newRow("unknown object") << "/Quendra/Nothing" << QString() << get << QVariantList{var} << kUnknownObject;
 }
 
 void TestSimBus::rejectsBadCallsAndKeepsServing()
@@ -250,9 +227,8 @@ void TestSimBus::unknownVariableNamesThePath_data()
                                          << "var00001";
         QTest::newRow(tag("child")) << member << "ChildPrj\\Nope"
                                     << "ChildPrj\\Nope";
-        QTest::newRow(tag("child project that does not exist"))
-            << member << "NoSuchPrj\\VAR00001"
-            << "NoSuchPrj\\VAR00001";
+        QTest::newRow(tag("child project that does not exist")) << member << "NoSuchPrj\\VAR00001"
+                                                                << "NoSuchPrj\\VAR00001";
         QTest::newRow(tag("empty")) << member << ""
                                     << "";
         QTest::newRow(tag("lone backslash")) << member << "\\"
@@ -270,12 +246,10 @@ void TestSimBus::unknownVariableNamesThePath()
     QFETCH(QString, member);
     QFETCH(QString, path);
     QFETCH(QString, shown);
-    const QDBusMessage reply =
-        member == "GetVariableValue" ? call(kDb, QString(), member, {path}) : setValue(path, 1);
+    const QDBusMessage reply = member == "GetVariableValue" ? call(kDb, QString(), member, {path}) : setValue(path, 1);
     QCOMPARE(reply.errorName(), toQString(runtime_link::kUnknownVariableError));
     QVERIFY(reply.errorMessage().contains('"' + path + '"'));
-    QCOMPARE(sim_->lines().constLast(),
-             "error " + member + " " + shown + " -> " + reply.errorName());
+    QCOMPARE(sim_->lines().constLast(), "error " + member + " " + shown + " -> " + reply.errorName());
     QVERIFY(!tests::support::busValue(kClassId, path).isValid());  // a write made nothing
     QCOMPARE(tests::support::busValue(kClassId, "VAR00001"), QVariant::fromValue(qint16(12)));
 }
@@ -307,8 +281,7 @@ void TestSimBus::writeChangesTheValue()
         QCOMPARE(unwrapped(reply), QVariant(true));
         const QStringList lines = sim_->lines();
         QCOMPARE(lines.value(lines.size() - 2), QString::fromUtf8(write.changed));
-        QCOMPARE(lines.constLast(),
-                 QStringLiteral("call SetVariableValue W %1 -> Boolean true").arg(write.value));
+        QCOMPARE(lines.constLast(), QStringLiteral("call SetVariableValue W %1 -> Boolean true").arg(write.value));
         QCOMPARE(tests::support::busValue(kClassId, "W"), QVariant::fromValue(write.value));
     }
 }
@@ -383,8 +356,7 @@ void TestSimBus::failsWithOneLine_data()
                                     << "quendra-sim: no session bus: ";
     QTest::newRow("bad prefixed value") << QStringList{"A=int16:40000"} << bus << 2
                                         << "quendra-sim: not a valid int16 value: \"40000\"";
-    QTest::newRow("unknown option")
-        << QStringList{"--nope"} << bus << 2 << "quendra-sim: unknown option";
+    QTest::newRow("unknown option") << QStringList{"--nope"} << bus << 2 << "quendra-sim: unknown option";
 }
 
 void TestSimBus::failsWithOneLine()
@@ -435,8 +407,9 @@ void TestSimBus::servesAVariablesFile()
 {
     QTemporaryFile file;
     QVERIFY(file.open());
-    file.write("# two variables, and one given again on the command line\n"
-               "FromFile=int32:7\nChildPrj\\Other=text:x y\nAgain=1\n");
+    file.write(
+        "# two variables, and one given again on the command line\n"
+        "FromFile=int32:7\nChildPrj\\Other=text:x y\nAgain=1\n");
     file.close();
     const QString classId = QStringLiteral("Test.File.1");
     SimProcess sim({"--class-id", classId, "--variables", file.fileName(), "Again=2"});
@@ -469,13 +442,11 @@ void TestSimBus::everyEventIsOneLineForAnyReader()
     QCOMPARE(sim.terminate(), 0);
     const QStringList lines = sim.lines();
     QCOMPARE(lines.size(), 3);  // ready, the read, the unknown variable
-    QVERIFY2(lines.at(1).contains("\\u0085|\\u2028|\\u2029|\\u0080|\\u009F|\\x0B\\x0C\\x1C"),
-             qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).contains("\\u0085|\\u2028|\\u2029|\\u0080|\\u009F|\\x0B\\x0C\\x1C"), qPrintable(lines.at(1)));
 
     QProcess reader;
     reader.start(QStringLiteral("python3"),
-                 {"-c", "import sys; print(len(sys.stdin.buffer.read().decode(sys.argv[1]).splitlines()))",
-                  encoding});
+                 {"-c", "import sys; print(len(sys.stdin.buffer.read().decode(sys.argv[1]).splitlines()))", encoding});
     QVERIFY(reader.waitForStarted());
     reader.write((lines.join('\n') + '\n').toUtf8());
     reader.closeWriteChannel();

@@ -26,7 +26,10 @@ constexpr auto kTimeLimit = std::chrono::seconds(150);
 
 class NoHost : public runtime_link::Host {
     void showInformation(std::string_view) override {}
-    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override { throw std::runtime_error("no runtime on the bus"); }
+    [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode) override
+    {
+        throw std::runtime_error("no runtime on the bus");
+    }
 };
 
 struct Client {

@@ -80,8 +80,7 @@ void TestLoad::sixteenClientsKeepTheirOwnValues()
         QCOMPARE(client.exitCode(), 0);
         const QByteArray last = client.readLine().trimmed();
         QVERIFY(last.startsWith("last "));
-        QCOMPARE(tests::support::busValue(kClassId, variableOf(i)),
-                 QVariant::fromValue(qint16(last.mid(5).toInt())));
+        QCOMPARE(tests::support::busValue(kClassId, variableOf(i)), QVariant::fromValue(qint16(last.mid(5).toInt())));
     }
     // Two calls per operation (GetRealTimeDB, then the read or the write),
     // every one of them answered and none with an error; and the test's own

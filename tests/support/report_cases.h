@@ -26,13 +26,13 @@ inline const std::vector<ReportCase>& reportCases()
 {
     using namespace automation::errors;
     static const std::vector<ReportCase> cases = {
-        {"start-up: a value that does not fit",
-         [](MemoryRuntime& r) { r.values["VAR00002"] = std::int32_t(40000); }, nullptr, nullptr, false,
+        {"start-up: a value that does not fit", [](MemoryRuntime& r) { r.values["VAR00002"] = std::int32_t(40000); },
+         nullptr, nullptr, false,
          "Run-time error '6':\n\nOverflow\n\n"
          "Start-up stopped while converting the value of VAR00002.\nNothing was written."},
         {"start-up: the runtime gone while reading",
-         [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
-         nullptr, false,
+         [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); },
+         nullptr, nullptr, false,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
          "Quendra is no longer running. Start it, then start Kesmira again."},
@@ -57,8 +57,8 @@ inline const std::vector<ReportCase>& reportCases()
          "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00001 is read-only\n\n"
          "Set Values stopped while writing VAR00001.\nNothing was written."},
         {"Set Values: the runtime gone at the third write",
-         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00001", serverUnavailable()); }, nullptr,
-         nullptr, true,
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00001", serverUnavailable()); },
+         nullptr, nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
          "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"

@@ -146,8 +146,7 @@ QVariant busValue(const QString& classId, const QString& path)
     auto call = QDBusMessage::createMethodCall(service, toQString(runtime_link::kRealTimeDbPath), QString(),
                                                QStringLiteral("GetVariableValue"));
     call << path;
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return {};
     return reply.arguments().at(0).value<QDBusVariant>().variant();

@@ -8,10 +8,9 @@
 namespace tests::support {
 
 // A running quendra-sim (KESMIRA_SIM_PATH), or another runtime program
-// that prints the same "ready" line, started on the session bus of the test. Its stdout is read on demand: lines(), count() and the waits
-// first take in whatever it has written so far. Since the stand-in prints
-// its lines before it answers a call, they are all there once the answer
-// has come back.
+// that prints the same "ready" line, started on the session bus of the test. Its stdout is read on demand: lines(),
+// count() and the waits first take in whatever it has written so far. Since the stand-in prints its lines before it
+// answers a call, they are all there once the answer has come back.
 class SimProcess {
 public:
     explicit SimProcess(QStringList args = {}, const QString& program = QStringLiteral(KESMIRA_SIM_PATH));

@@ -10,10 +10,14 @@ private slots:
     {
         QTest::addColumn<QString>("classId");
         QTest::addColumn<QString>("busName");
-        QTest::newRow("10.1") << "Quendra.Document.10.1" << "Quendra.Document._10._1";
-        QTest::newRow("11.0") << "Quendra.Document.11.0" << "Quendra.Document._11._0";
-        QTest::newRow("other characters") << "My-App.Doc 2.3x" << "My_App.Doc_2._3x";
-        QTest::newRow("underscore kept") << "a_b.c_1" << "a_b.c_1";
+        QTest::newRow("10.1") << "Quendra.Document.10.1"
+                              << "Quendra.Document._10._1";
+        QTest::newRow("11.0") << "Quendra.Document.11.0"
+                              << "Quendra.Document._11._0";
+        QTest::newRow("other characters") << "My-App.Doc 2.3x"
+                                          << "My_App.Doc_2._3x";
+        QTest::newRow("underscore kept") << "a_b.c_1"
+                                         << "a_b.c_1";
     }
     void derivedFromClassId()
     {

@@ -41,9 +41,7 @@ std::string localised(std::string_view s, const Region& region)
 {
     std::string out;
     for (char c : s)
-        out += c == '.' ? region.format.decimalSeparator
-               : c == ',' ? region.format.groupSeparator
-                          : std::string(1, c);
+        out += c == '.' ? region.format.decimalSeparator : c == ',' ? region.format.groupSeparator : std::string(1, c);
     return out;
 }
 Variant i16(int n) { return Variant{static_cast<std::int16_t>(n)}; }
@@ -70,8 +68,7 @@ struct Rows {
     {
         QTest::addRow("%s %s", region.tag, name.c_str()) << value << region.format << expected << 0;
     }
-    static void fails(const std::string& name, const Variant& value, const Region& region,
-                      int error)
+    static void fails(const std::string& name, const Variant& value, const Region& region, int error)
     {
         QTest::addRow("%s %s", region.tag, name.c_str()) << value << region.format << T{} << error;
     }
@@ -230,7 +227,7 @@ void TestConvert::toInt16_data()
     R::failsText(en, "--5", errors::kTypeMismatch);
     R::failsText(en, "+-5", errors::kTypeMismatch);
     R::failsText(en, "5-", errors::kTypeMismatch);
-    R::failsText(en, ",5", errors::kTypeMismatch);  // grouping needs a digit before it
+    R::failsText(en, ",5", errors::kTypeMismatch);     // grouping needs a digit before it
     R::failsText(en, "1.2,3", errors::kTypeMismatch);  // no grouping in the fraction
     R::failsText(en, "1.2.3", errors::kTypeMismatch);
     R::failsText(en, "e2", errors::kTypeMismatch);
@@ -263,7 +260,10 @@ void TestConvert::toInt16_data()
     R::okText(nbsp, "-1 234,5", -1234);
     R::failsText(en, "1 234", errors::kTypeMismatch);
     R::okText(fr, "3,75", 4);
-    R::failsText(fr, "1\xe2\x80" "234", errors::kTypeMismatch);
+    R::failsText(fr,
+                 "1\xe2\x80"
+                 "234",
+                 errors::kTypeMismatch);
     R::okText(nbsp, "1\u00a0234", 1234);
     R::okText(ar, "3\u066b75", 4);
     R::okText(ar, "1\u066c234", 1234);
@@ -275,15 +275,23 @@ void TestConvert::toInt16_data()
     // grouping would multiply the value by 100 or 1000. Written for en_US
     // and put into each locale's separators.
     for (const Region& region : {en, de, fr}) {
-        for (const auto& [s, expected] : std::initializer_list<std::pair<const char*, int>>{
-                 {"1,234", 1234}, {"12,345", 12345}, {"-12,345", -12345}, {"+1,234", 1234},
-                 {"1,234.5", 1234}, {"1,234.51", 1235}, {"1,234e1", 12340}, {"1,234.5e-1", 123},
-                 {"1,000,000e-3", 1000}, {"999", 999}, {"0.375", 0}, {"3.75", 4}})
+        for (const auto& [s, expected] : std::initializer_list<std::pair<const char*, int>>{{"1,234", 1234},
+                                                                                            {"12,345", 12345},
+                                                                                            {"-12,345", -12345},
+                                                                                            {"+1,234", 1234},
+                                                                                            {"1,234.5", 1234},
+                                                                                            {"1,234.51", 1235},
+                                                                                            {"1,234e1", 12340},
+                                                                                            {"1,234.5e-1", 123},
+                                                                                            {"1,000,000e-3", 1000},
+                                                                                            {"999", 999},
+                                                                                            {"0.375", 0},
+                                                                                            {"3.75", 4}})
             R::okText(region, localised(s, region), expected);
         for (const char* s : {"1,234,567", "-1,234,567", "32,768"})
             R::failsText(region, localised(s, region), errors::kOverflow);
-        for (const char* s : {"1,2", "3,75", "12,34", "1,23,456", "1,2345", "1,234,5", "1234,567",
-                              "0,375", "00,375", "1,,234", "-1,2", "1,2.5", "1,2e2", "1,23e2"})
+        for (const char* s : {"1,2", "3,75", "12,34", "1,23,456", "1,2345", "1,234,5", "1234,567", "0,375", "00,375",
+                              "1,,234", "-1,2", "1,2.5", "1,2e2", "1,23e2"})
             R::failsText(region, localised(s, region), errors::kTypeMismatch);
     }
     for (const Region& region : {en, de})  // a trailing no-break space is a blank
@@ -333,9 +341,7 @@ void TestConvert::toInt16_data()
 
 void TestConvert::toInt16()
 {
-    checkRow<int>([](const Variant& v, const automation::NumberFormat& f) {
-        return int{automation::toInt16(v, f)};
-    });
+    checkRow<int>([](const Variant& v, const automation::NumberFormat& f) { return int{automation::toInt16(v, f)}; });
 }
 
 void TestConvert::toText_data()
@@ -477,10 +483,7 @@ void TestConvert::toBoolean_data()
     R::okText(en, "\u00a0True\u202f", true);
 }
 
-void TestConvert::toBoolean()
-{
-    checkRow<bool>(automation::toBoolean);
-}
+void TestConvert::toBoolean() { checkRow<bool>(automation::toBoolean); }
 
 // Every Integer, and every whole Double and Single in its range, reads back from its own text.
 void TestConvert::everyInt16SurvivesText()
@@ -490,9 +493,9 @@ void TestConvert::everyInt16SurvivesText()
             const auto asInt16 = automation::toText(i16(n), region.format);
             const auto asDouble = automation::toText(static_cast<double>(n), region.format);
             const auto asSingle = automation::toText(static_cast<float>(n), region.format);
-            if (automation::toInt16(text(asInt16), region.format) != n
-                || automation::toInt16(text(asDouble), region.format) != n
-                || automation::toInt16(text(asSingle), region.format) != n)
+            if (automation::toInt16(text(asInt16), region.format) != n ||
+                automation::toInt16(text(asDouble), region.format) != n ||
+                automation::toInt16(text(asSingle), region.format) != n)
                 QFAIL(qPrintable(QStringLiteral("%1 under %2").arg(n).arg(region.tag)));
         }
     }
@@ -505,10 +508,10 @@ void TestConvert::blanksAroundKeepTheValue_data()
     const auto add = [](const Region& region, const char* s) {
         QTest::addRow("%s \"%s\"", region.tag, s) << QByteArray(s) << region.format;
     };
-    for (const char* s : {"0", "7", "-7", "+7", "007", "32767", "-32768", "1,234", "-1,234.5",
-                          "2.5", "3.5", "3.75", ".5", "5.", "1e2", "1E+2", "25e-1", "-2.5e0",
-                          "2.5000000000000001", "1e-999999999", "True", "false", "12abc", "1,2",
-                          "3,75", "1,234,567"})
+    for (const char* s :
+         {"0",    "7",     "-7",    "+7",  "007",  "32767",    "-32768", "1,234",  "-1,234.5",           "2.5",
+          "3.5",  "3.75",  ".5",    "5.",  "1e2",  "1E+2",     "25e-1",  "-2.5e0", "2.5000000000000001", "1e-999999999",
+          "True", "false", "12abc", "1,2", "3,75", "1,234,567"})
         add(en, s);
     for (const char* s : {"3,75", "1.234", "1.234,5", "3.75", ",5", "5,", "-1,5e1", "TRUE"})
         add(de, s);

@@ -42,8 +42,7 @@ QString parsedCommandLine(const QStringList& args, bool withReason = false)
     try {
         return summary(quendra_sim::parseCommandLine(list));
     } catch (const quendra_sim::UsageError& error) {
-        return withReason ? "usage error: " + QString::fromUtf8(error.what())
-                          : QStringLiteral("usage error");
+        return withReason ? "usage error: " + QString::fromUtf8(error.what()) : QStringLiteral("usage error");
     }
 }
 
@@ -157,36 +156,38 @@ void TestSimValues::shownInOutput_data()
     QTest::addColumn<QByteArray>("expected");
     const QByteArray x200(200, 'x');
     const QByteArray e300 = QByteArray("\xC3\xA9").repeated(150);
-    QTest::newRow("path backslash raw")
-        << QByteArray("ChildPrj\\VAR00001") << false << QByteArray("ChildPrj\\VAR00001");
-    QTest::newRow("controls escaped")
-        << QByteArray("a\nb\tc\r\x01\x7F") << false << QByteArray("a\\nb\\tc\\r\\x01\\x7F");
-    QTest::newRow("text quotes escaped")
-        << QByteArray("a\"b\\c\n") << true << QByteArray("\"a\\\"b\\\\c\\n\"");
+    QTest::newRow("path backslash raw") << QByteArray("ChildPrj\\VAR00001") << false
+                                        << QByteArray("ChildPrj\\VAR00001");
+    QTest::newRow("controls escaped") << QByteArray("a\nb\tc\r\x01\x7F") << false
+                                      << QByteArray("a\\nb\\tc\\r\\x01\\x7F");
+    QTest::newRow("text quotes escaped") << QByteArray("a\"b\\c\n") << true << QByteArray("\"a\\\"b\\\\c\\n\"");
     QTest::newRow("200 bytes kept") << x200 << false << x200;
     QTest::newRow("201 bytes cut") << x200 + 'y' << false << x200 + "...(201 bytes)";
     QTest::newRow("text cut after quote") << x200 + "yy" << true << '"' + x200 + "\"...(202 bytes)";
-    QTest::newRow("cut on a character")
-        << 'a' + e300 << false << 'a' + e300.left(198) + "...(301 bytes)";
+    QTest::newRow("cut on a character") << 'a' + e300 << false << 'a' + e300.left(198) + "...(301 bytes)";
     // Line readers that honour Unicode end lines at NEL and at the line and
     // paragraph separators too; the C1 controls move terminals.
-    QTest::newRow("C1 controls escaped")
-        << QByteArray("a\xC2\x80" "b\xC2\x85" "c\xC2\x9F") << false
-        << QByteArray("a\\u0080b\\u0085c\\u009F");
-    QTest::newRow("separators escaped")
-        << QByteArray("a\xE2\x80\xA8" "b\xE2\x80\xA9") << true
-        << QByteArray("\"a\\u2028b\\u2029\"");
+    QTest::newRow("C1 controls escaped") << QByteArray(
+                                                "a\xC2\x80"
+                                                "b\xC2\x85"
+                                                "c\xC2\x9F")
+                                         << false << QByteArray("a\\u0080b\\u0085c\\u009F");
+    QTest::newRow("separators escaped") << QByteArray(
+                                               "a\xE2\x80\xA8"
+                                               "b\xE2\x80\xA9")
+                                        << true << QByteArray("\"a\\u2028b\\u2029\"");
     QTest::newRow("vertical controls escaped")
         << QByteArray("\v\f\x1C\x1D\x1E") << false << QByteArray("\\x0B\\x0C\\x1C\\x1D\\x1E");
     QTest::newRow("printable non-ASCII kept")
         << QByteArray("\xC2\xA0\xC3\xA9\xE2\x82\xAC\xE2\x80\xA7\xF0\x9F\x98\x80") << false
         << QByteArray("\xC2\xA0\xC3\xA9\xE2\x82\xAC\xE2\x80\xA7\xF0\x9F\x98\x80");
     // Bytes that are not UTF-8: a raw NEL byte is a line end to a Latin-1 reader.
-    QTest::newRow("stray bytes escaped")
-        << QByteArray("a\x85" "b\xC2") << false << QByteArray("a\\x85b\\xC2");
+    QTest::newRow("stray bytes escaped") << QByteArray(
+                                                "a\x85"
+                                                "b\xC2")
+                                         << false << QByteArray("a\\x85b\\xC2");
     QTest::newRow("overlong and surrogate escaped")
-        << QByteArray("\xC0\x8A\xED\xA0\x80") << false
-        << QByteArray("\\xC0\\x8A\\xED\\xA0\\x80");
+        << QByteArray("\xC0\x8A\xED\xA0\x80") << false << QByteArray("\\xC0\\x8A\\xED\\xA0\\x80");
 }
 
 void TestSimValues::shownInOutput()
@@ -210,19 +211,15 @@ void TestSimValues::commandLine_data()
     const QString dflt = QStringLiteral("Quendra.Document.10.1");
     const QString yes = QStringLiteral("answer Boolean true");
     QTest::newRow("demo set") << QStringList{} << dflt + " | " + demo + " | " + yes;
-    QTest::newRow("split at first =")
-        << QStringList{"A=b=c"} << dflt + " | A=Text \"b=c\" | " + yes;
-    QTest::newRow("later value wins")
-        << QStringList{"A=1", "B=2", "A=x"} << dflt + " | B=Int16 2 | A=Text \"x\" | " + yes;
-    QTest::newRow("class id") << QStringList{"--class-id", "X.Y", "A=1"}
-                              << "X.Y | A=Int16 1 | " + yes;
-    QTest::newRow("class id =") << QStringList{"--class-id=X.Y", "A=1"}
-                                << "X.Y | A=Int16 1 | " + yes;
+    QTest::newRow("split at first =") << QStringList{"A=b=c"} << dflt + " | A=Text \"b=c\" | " + yes;
+    QTest::newRow("later value wins") << QStringList{"A=1", "B=2", "A=x"}
+                                      << dflt + " | B=Int16 2 | A=Text \"x\" | " + yes;
+    QTest::newRow("class id") << QStringList{"--class-id", "X.Y", "A=1"} << "X.Y | A=Int16 1 | " + yes;
+    QTest::newRow("class id =") << QStringList{"--class-id=X.Y", "A=1"} << "X.Y | A=Int16 1 | " + yes;
     QTest::newRow("read-only before its variable")
         << QStringList{"--read-only", "A", "A=1"} << dflt + " | A=Int16 1 | ro A | " + yes;
-    QTest::newRow("read-only in demo set")
-        << QStringList{"--read-only", "ChildPrj\\VAR00001"}
-        << dflt + " | " + demo + " | ro ChildPrj\\VAR00001 | " + yes;
+    QTest::newRow("read-only in demo set") << QStringList{"--read-only", "ChildPrj\\VAR00001"}
+                                           << dflt + " | " + demo + " | ro ChildPrj\\VAR00001 | " + yes;
     QTest::newRow("set answer") << QStringList{"--set-answer", "text:maybe", "A=1"}
                                 << dflt + " | A=Int16 1 | answer Text \"maybe\"";
     QTest::newRow("after --") << QStringList{"--", "--x=1"} << dflt + " | --x=Int16 1 | " + yes;
@@ -256,19 +253,20 @@ void TestSimValues::variablesFile_data()
     const QString head = QStringLiteral("Quendra.Document.10.1 | ");
     const QString tail = QStringLiteral(" | answer Boolean true");
     const QStringList file{"--variables", "FILE"};
-    const auto row = [&](const char* tag, const QByteArray& content, const QString& expected,
-                         const QStringList& args) {
+    const auto row = [&](const char* tag, const QByteArray& content, const QString& expected, const QStringList& args) {
         QTest::newRow(tag) << content << args << expected;
     };
     const auto served = [&](const char* tag, const QByteArray& content, const QString& variables) {
         row(tag, content, head + variables + tail, file);
     };
-    served("one a line", "A=1\nB=text:x\nChildPrj\\C=3.75\n",
-           "A=Int16 1 | B=Text \"x\" | ChildPrj\\C=Double 3.75");
+    served("one a line", "A=1\nB=text:x\nChildPrj\\C=3.75\n", "A=Int16 1 | B=Text \"x\" | ChildPrj\\C=Double 3.75");
     served("comments and blank lines", "# values\n\n  # indented\n \t \nA=1\n", "A=Int16 1");
     served("no line end at the end", "A=1\nB=2", "A=Int16 1 | B=Int16 2");
     served("CRLF line ends", "A=1\r\nB=x\r\n", "A=Int16 1 | B=Text \"x\"");
-    served("byte order mark", "\xEF\xBB\xBF" "A=1\n", "A=Int16 1");
+    served("byte order mark",
+           "\xEF\xBB\xBF"
+           "A=1\n",
+           "A=Int16 1");
     served("nothing else trimmed", " A= 1 \n", " A=Text \" 1 \"");
     served("a # inside a value", "A=text:#x\nB=#\n", "A=Text \"#x\" | B=Text \"#\"");
     served("a dash starts a path", "--x=1\n", "--x=Int16 1");
@@ -289,10 +287,8 @@ void TestSimValues::variablesFile_data()
     refused("no =", "A=1\nA\n", "FILE:2: expected PATH=VALUE or an option, got \"A\"");
     refused("empty path", "# x\n=2\n", "FILE:2: empty variable path in \"=2\"");
     refused("bad value", "A=int16:x\n", "FILE:1: not a valid int16 value: \"x\"");
-    refused("line number after CRLF", "A=1\r\n\r\nB\r\n",
-            "FILE:3: expected PATH=VALUE or an option, got \"B\"");
-    refused("NUL byte", QByteArray("A=a\0b\n", 6),
-            "FILE:1: a NUL byte, which no bus text can hold, in \"A=a\\x00b\"");
+    refused("line number after CRLF", "A=1\r\n\r\nB\r\n", "FILE:3: expected PATH=VALUE or an option, got \"B\"");
+    refused("NUL byte", QByteArray("A=a\0b\n", 6), "FILE:1: a NUL byte, which no bus text can hold, in \"A=a\\x00b\"");
     row("missing file", {}, "usage error: cannot open the --variables file \"/nonexistent/v\"",
         {"--variables", "/nonexistent/v"});
     row("a folder", {}, "usage error: cannot open the --variables file \"/\"", {"--variables", "/"});
@@ -321,8 +317,7 @@ void TestSimValues::runtimeFindsEveryPath()
     quendra_sim::Options options;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < kCount; ++i)
-            options.variables.push_back(
-                {"Prj\\V" + std::to_string(i), static_cast<std::int32_t>(pass == 0 ? -1 : i)});
+            options.variables.push_back({"Prj\\V" + std::to_string(i), static_cast<std::int32_t>(pass == 0 ? -1 : i)});
     }
     options.variables.push_back({"Prj\\V", std::string("short")});
     QStringList lines;

@@ -12,11 +12,26 @@ private slots:
         QTest::addColumn<QString>("lcNumeric");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("LANG en_US") << "" << "" << "en_US.UTF-8" << "[.][,]";
-        QTest::newRow("LANG de_DE") << "" << "" << "de_DE.UTF-8" << "[,][.]";
-        QTest::newRow("LC_NUMERIC over LANG") << "" << "de_DE.UTF-8" << "en_US.UTF-8" << "[,][.]";
-        QTest::newRow("LC_ALL over both") << "en_US.UTF-8" << "de_DE.UTF-8" << "de_DE.UTF-8" << "[.][,]";
-        QTest::newRow("LC_ALL de_DE") << "de_DE.UTF-8" << "" << "en_US.UTF-8" << "[,][.]";
+        QTest::newRow("LANG en_US") << ""
+                                    << ""
+                                    << "en_US.UTF-8"
+                                    << "[.][,]";
+        QTest::newRow("LANG de_DE") << ""
+                                    << ""
+                                    << "de_DE.UTF-8"
+                                    << "[,][.]";
+        QTest::newRow("LC_NUMERIC over LANG") << ""
+                                              << "de_DE.UTF-8"
+                                              << "en_US.UTF-8"
+                                              << "[,][.]";
+        QTest::newRow("LC_ALL over both") << "en_US.UTF-8"
+                                          << "de_DE.UTF-8"
+                                          << "de_DE.UTF-8"
+                                          << "[.][,]";
+        QTest::newRow("LC_ALL de_DE") << "de_DE.UTF-8"
+                                      << ""
+                                      << "en_US.UTF-8"
+                                      << "[,][.]";
     }
     void followsTheLocaleVariables()
     {
@@ -27,7 +42,8 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE"})
             environment.remove(name);
-        const std::pair<const char*, QString> settings[] = {{"LC_ALL", lcAll}, {"LC_NUMERIC", lcNumeric}, {"LANG", lang}};
+        const std::pair<const char*, QString> settings[] = {
+            {"LC_ALL", lcAll}, {"LC_NUMERIC", lcNumeric}, {"LANG", lang}};
         for (const auto& [name, value] : settings)
             if (!value.isEmpty())
                 environment.insert(name, value);

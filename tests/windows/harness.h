@@ -56,7 +56,6 @@ void addRows(std::vector<Case>& cases, const std::string& group, const std::vect
 // Runs every case, catching what each raises; the exit code for main.
 // `beforeSummary` may print notes of its own between the cases and the
 // summary line.
-int runCases(std::string_view suite, const std::vector<Case>& cases,
-             const std::function<void()>& beforeSummary = {});
+int runCases(std::string_view suite, const std::vector<Case>& cases, const std::function<void()>& beforeSummary = {});
 
 }  // namespace tests::windows

@@ -101,8 +101,8 @@ SimProcess::SimProcess(const std::vector<std::string>& args)
     startup.hStdError = errWrite;
     const std::wstring program = programFolder() + L"quendra-sim.exe";
     std::wstring line = commandLine(program, args);
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process_);
+    const BOOL started =
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started)

@@ -245,15 +245,15 @@ std::vector<tests::windows::Case> cases()
 {
     std::vector<tests::windows::Case> all;
     tests::windows::addRows<BoundRow>(all, "bound",
-                               {
-                                   {"answered at once", 0, 0, true, 0.0, 1.0},
-                                   {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
-                                   {"never answered", 0, kForever, false, 5.0, 5.2},
-                                   {"name lookup never answered", kForever, 0, false, 5.0, 5.2},
-                                   // The name lookup and the call share one bound.
-                                   {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
-                               },
-                               callIsBounded);
+                                      {
+                                          {"answered at once", 0, 0, true, 0.0, 1.0},
+                                          {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
+                                          {"never answered", 0, kForever, false, 5.0, 5.2},
+                                          {"name lookup never answered", kForever, 0, false, 5.0, 5.2},
+                                          // The name lookup and the call share one bound.
+                                          {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
+                                      },
+                                      callIsBounded);
     all.push_back({"a waiting call lets the window paint, and takes no input", waitingWindowPaintsButTakesNoInput});
     all.push_back({"a call after a silent one is answered", callAfterASilentOneIsAnswered});
     return all;

@@ -95,8 +95,8 @@ std::string platform(const Input& input, Target target)
     unique_variant out;
     const bool textToBoolean = target == Target::Boolean && in.type() == VT_BSTR;
     const VARTYPE type = target == Target::Int16 ? VT_I2 : target == Target::Text ? VT_BSTR : VT_BOOL;
-    const HRESULT result = VariantChangeTypeEx(out.put(), in.get(), LOCALE_USER_DEFAULT,
-                                               textToBoolean ? VARIANT_ALPHABOOL : 0, type);
+    const HRESULT result =
+        VariantChangeTypeEx(out.put(), in.get(), LOCALE_USER_DEFAULT, textToBoolean ? VARIANT_ALPHABOOL : 0, type);
     if (FAILED(result))
         return platformError(result);
     if (type == VT_I2)
@@ -170,18 +170,108 @@ std::string localised(const std::string& s, const automation::NumberFormat& form
 std::vector<Input> tableInputs(const automation::NumberFormat& format)
 {
     std::vector<Input> inputs;
-    for (const char* s : {"42", "  42  ", "\t-42\t", "+7", "007", "-0", "1,234", "1,2", "-1,234.5", "1e2", "1E+2",
-                          "25e-1", "35e-1", "0.5e1", "1,5e2", ".5", ".51", "5.", "3.75", "2.5", "2.5000000000000001",
-                          "32767.4999999999999999", "32767.5", "-32768.5", "-32768.5000000000000001", "32768",
-                          "-32769", "1e999999999", "1e-999999999", "0e999999999", "3276.7e1", "", "   ", "12abc",
-                          "abc", "1 2", "- 5", "+", "-", ".", "--5", "+-5", "5-", ",5", "1.2,3", "1.2.3", "e2",
-                          "1e", "1e+", "1e2.5", "1e2,5", "0x10", "&H10", "$5", "(5)", "True", "tRUE", " \tTRUE ",
-                          "False", "  false\t", "Tru", "True1", "T rue", "yes", "0", "-0.000", "0.4", "-1",
-                          "1,000", "\r\n7\r\n", "100000e-400000", "0.066", "66E-3", "12,345", "-12,345",
-                          "1,234,567", "1,234.51", "1,234e1", "1,000,000e-3", "32,768", "3,75", "12,34", "1,23,456",
-                          "1,2345", "1,234,5", "1234,567", "0,375", "1,,234", "-1,2", "1,2.5", "1,2e2", "0.375",
-                          "42 ", "42\t", "1.05", "-0.066", "-3.04", "32767.05", "2e-324", "4.9e-324",
-                          "5e-324", "1e-400"})
+    for (const char* s : {"42",
+                          "  42  ",
+                          "\t-42\t",
+                          "+7",
+                          "007",
+                          "-0",
+                          "1,234",
+                          "1,2",
+                          "-1,234.5",
+                          "1e2",
+                          "1E+2",
+                          "25e-1",
+                          "35e-1",
+                          "0.5e1",
+                          "1,5e2",
+                          ".5",
+                          ".51",
+                          "5.",
+                          "3.75",
+                          "2.5",
+                          "2.5000000000000001",
+                          "32767.4999999999999999",
+                          "32767.5",
+                          "-32768.5",
+                          "-32768.5000000000000001",
+                          "32768",
+                          "-32769",
+                          "1e999999999",
+                          "1e-999999999",
+                          "0e999999999",
+                          "3276.7e1",
+                          "",
+                          "   ",
+                          "12abc",
+                          "abc",
+                          "1 2",
+                          "- 5",
+                          "+",
+                          "-",
+                          ".",
+                          "--5",
+                          "+-5",
+                          "5-",
+                          ",5",
+                          "1.2,3",
+                          "1.2.3",
+                          "e2",
+                          "1e",
+                          "1e+",
+                          "1e2.5",
+                          "1e2,5",
+                          "0x10",
+                          "&H10",
+                          "$5",
+                          "(5)",
+                          "True",
+                          "tRUE",
+                          " \tTRUE ",
+                          "False",
+                          "  false\t",
+                          "Tru",
+                          "True1",
+                          "T rue",
+                          "yes",
+                          "0",
+                          "-0.000",
+                          "0.4",
+                          "-1",
+                          "1,000",
+                          "\r\n7\r\n",
+                          "100000e-400000",
+                          "0.066",
+                          "66E-3",
+                          "12,345",
+                          "-12,345",
+                          "1,234,567",
+                          "1,234.51",
+                          "1,234e1",
+                          "1,000,000e-3",
+                          "32,768",
+                          "3,75",
+                          "12,34",
+                          "1,23,456",
+                          "1,2345",
+                          "1,234,5",
+                          "1234,567",
+                          "0,375",
+                          "1,,234",
+                          "-1,2",
+                          "1,2.5",
+                          "1,2e2",
+                          "0.375",
+                          "42 ",
+                          "42\t",
+                          "1.05",
+                          "-0.066",
+                          "-3.04",
+                          "32767.05",
+                          "2e-324",
+                          "4.9e-324",
+                          "5e-324",
+                          "1e-400"})
         inputs.push_back(text(localised(s, format)));
     // Typed as a user types them: a plain space, though the locale may group
     // digits with a no-break space.
@@ -193,25 +283,78 @@ std::vector<Input> tableInputs(const automation::NumberFormat& format)
     inputs.push_back(text(std::string(400, '9')));
     inputs.push_back(text(std::string(400, '0') + "12"));
     inputs.push_back(text(localised("0.", format) + std::string(400, '0') + "6"));
-    for (double d : {2.5, 3.5, -2.5, -3.5, 3.75, -3.75, 0.5, -0.5, -0.0, 2.4999999999999996, 32767.4, 32767.5,
-                     -32768.5, -32768.51, 1e300, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1234567.5, 123456789012345.6,
-                     1e14, 1e15, 1e20, -1.5e20, 123456789012345678.0, 1e308, 0.0001, 0.00001, -0.0000123,
-                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                     100000000000000.5, -100000000000000.5, 100000000000001.5, 1234567890123456.0,
+    for (double d : {2.5,
+                     3.5,
+                     -2.5,
+                     -3.5,
+                     3.75,
+                     -3.75,
+                     0.5,
+                     -0.5,
+                     -0.0,
+                     2.4999999999999996,
+                     32767.4,
+                     32767.5,
+                     -32768.5,
+                     -32768.51,
+                     1e300,
+                     0.1 + 0.2,
+                     1.0 / 3.0,
+                     2.0 / 3.0,
+                     1234567.5,
+                     123456789012345.6,
+                     1e14,
+                     1e15,
+                     1e20,
+                     -1.5e20,
+                     123456789012345678.0,
+                     1e308,
+                     0.0001,
+                     0.00001,
+                     -0.0000123,
+                     std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(),
+                     100000000000000.5,
+                     -100000000000000.5,
+                     100000000000001.5,
+                     1234567890123456.0,
                      1234567890123445.0})
         inputs.push_back(number(d));
     for (std::int32_t n : {32767, 32768, -32768, -32769, 65536, 0, -1})
         inputs.push_back({"long " + std::to_string(n), n});
     for (std::int64_t n : {std::int64_t{-32768}, std::numeric_limits<std::int64_t>::min(), std::int64_t{1} << 40})
         inputs.push_back({"longlong " + std::to_string(n), n});
-    for (float f : {21.3f, -21.3f, 0.1f, 2.5f, 3.5f, -2.5f, 0.5f, 1235.4999f, 32767.49f, 32767.5f, -32768.5f,
-                    1.0f / 3.0f, 1234567.0f, 12345678.0f, 16777215.0f, 12345685.0f, -12345685.0f, 1234568.5f,
-                    0.5f + 0x1p-23f, 0.0001f, 0.00001f, 1e10f,
-                    std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f})
+    for (float f : {21.3f,
+                    -21.3f,
+                    0.1f,
+                    2.5f,
+                    3.5f,
+                    -2.5f,
+                    0.5f,
+                    1235.4999f,
+                    32767.49f,
+                    32767.5f,
+                    -32768.5f,
+                    1.0f / 3.0f,
+                    1234567.0f,
+                    12345678.0f,
+                    16777215.0f,
+                    12345685.0f,
+                    -12345685.0f,
+                    1234568.5f,
+                    0.5f + 0x1p-23f,
+                    0.0001f,
+                    0.00001f,
+                    1e10f,
+                    std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min(),
+                    0.0f,
+                    -0.0f})
         inputs.push_back(single(f));
-    for (ULONGLONG n : {0ull, 32767ull, 32768ull, 9223372036854775807ull, 9223372036854775808ull,
-                        18446744073709551615ull})
+    for (ULONGLONG n :
+         {0ull, 32767ull, 32768ull, 9223372036854775807ull, 9223372036854775808ull, 18446744073709551615ull})
         inputs.push_back(unsigned64(n));
     inputs.push_back({"integer -32768", std::int16_t{-32768}});
     inputs.push_back({"integer 7", std::int16_t{7}});
@@ -333,8 +476,7 @@ bool fractionBelowOneTenth(const Difference& d)
     if (!value || value->isZero())
         return false;
     const auto afterPoint = value->pointPosition < 0 ? std::size_t{0} : static_cast<std::size_t>(value->pointPosition);
-    return value->pointPosition < 0 ||
-           (afterPoint < value->digits.size() && value->digits[afterPoint] == '0');
+    return value->pointPosition < 0 || (afterPoint < value->digits.size() && value->digits[afterPoint] == '0');
 }
 
 std::string integerAnswer(long n) { return n < -32768 || n > 32767 ? "error 6" : "= " + std::to_string(n); }
@@ -491,9 +633,7 @@ const std::vector<Accepted>& acceptedDifferences()
         {"a typed number has no &H/&O radix prefix: the panel takes decimal numbers",
          [](const Difference& d) { return d.ours == "error 13" && has(d, "&"); }},
         {"a typed number has no currency symbol and no parentheses for a negative",
-         [](const Difference& d) {
-             return d.ours == "error 13" && (has(d, "(") || has(d, currencySymbol()));
-         }},
+         [](const Difference& d) { return d.ours == "error 13" && (has(d, "(") || has(d, currencySymbol())); }},
         {"a sign goes before the number, once and right before it: no \"5-\", \"- 5\" or \"+-5\"",
          [](const Difference& d) {
              const std::string_view text = trimmedText(d);
@@ -508,7 +648,8 @@ const std::vector<Accepted>& acceptedDifferences()
          [](const Difference& d) { return d.ours == "error 13" && groupsOutsideTheWholePart(d); }},
         {"Wine rounds a fraction below 0.1 by its first non-zero digit (0.066 gives 1); Windows gives 0, as we do",
          fractionBelowOneTenthRoundedAway},
-        {"numeric text is True when its exact value is not zero, even below the smallest Double; the API rounds it to 0",
+        {"numeric text is True when its exact value is not zero, even below the smallest Double; the API rounds it to "
+         "0",
          [](const Difference& d) {
              const auto value = exactValue(d);
              return trueVersus(d, "= False") && value && belowTheSmallestDouble(*value);
@@ -517,8 +658,8 @@ const std::vector<Accepted>& acceptedDifferences()
          [](const Difference& d) { return trueVersus(d, "error 6") && exactValue(d); }},
         {"blanks around True/False are ignored, as around a number; Wine's VARIANT_ALPHABOOL takes the bare word",
          [](const Difference& d) {
-             return d.target == Target::Boolean && d.platform == "error 13" && trimmedText(d).size() !=
-                    std::get<std::string>(d.input.value).size();
+             return d.target == Target::Boolean && d.platform == "error 13" &&
+                    trimmedText(d).size() != std::get<std::string>(d.input.value).size();
          }},
     };
     return accepted;
@@ -555,7 +696,8 @@ void compare(const std::vector<Input>& inputs, Target target)
         if (++unexplainedCount <= 40)
             unexplained += "\n    " + line;
     }
-    tests::windows::check(unexplainedCount == 0, std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
+    tests::windows::check(unexplainedCount == 0,
+                          std::to_string(unexplainedCount) + " unexplained differences:" + unexplained);
 }
 
 // Differences that would be faults of ours, each next to an accepted one:
@@ -575,9 +717,9 @@ void acceptedDifferencesCoverNoFault()
         {Target::Int16, "0.066", "= 1", "= 0"},
         {Target::Boolean, "1e-300", "= True", "= False"},  // within the Double range
         {Target::Boolean, "5e-324", "= True", "= False"},  // above the smallest Double
-        {Target::Int16, "1,234", "error 13", "= 1234"},     // grouped by threes
+        {Target::Int16, "1,234", "error 13", "= 1234"},    // grouped by threes
         {Target::Int16, "12,345.5", "error 13", "= 12346"},
-        {Target::Int16, "3,75", "error 13", "= 4"},         // not what the ungrouped text gives
+        {Target::Int16, "3,75", "error 13", "= 4"},  // not what the ungrouped text gives
     };
     const automation::NumberFormat format = platform::userNumberFormat();
     for (const Row& row : faults) {
@@ -585,7 +727,7 @@ void acceptedDifferencesCoverNoFault()
         const std::string ours = row.ours, platform = row.platform;
         const Accepted* accepted = acceptedFor({row.target, input, ours, platform});
         tests::windows::check(!accepted, input.shown + " " + targetName(row.target) + ": ours " + ours + ", platform " +
-                                      platform + " passes as: " + (accepted ? accepted->reason : ""));
+                                             platform + " passes as: " + (accepted ? accepted->reason : ""));
     }
 }
 

@@ -20,8 +20,8 @@
 #include "tests/support/report_cases.h"
 #include "tests/windows/harness.h"
 
-using app::win32::Form1;
 using app::PixelRect;
+using app::win32::Form1;
 using automation::Argument;
 using automation::Variant;
 using platform::win32::toUtf8;
@@ -55,7 +55,8 @@ struct GeometryRow {
 
 void controlPlacedAtDpi(const GeometryRow& row)
 {
-    checkEqual(shownRect(app::pixelRect(entry(row.control), static_cast<int>(row.dpi))), shownRect(row.expected), "rect");
+    checkEqual(shownRect(app::pixelRect(entry(row.control), static_cast<int>(row.dpi))), shownRect(row.expected),
+               "rect");
 }
 
 struct ClientRow {
@@ -127,10 +128,7 @@ struct Fixture {
         text.resize(static_cast<std::size_t>(::GetWindowTextW(control(name), text.data(), int(text.size()))));
         return text;
     }
-    std::vector<std::string> texts()
-    {
-        return {text("Text1"), text("Text2"), text("Text3"), text("Text4")};
-    }
+    std::vector<std::string> texts() { return {text("Text1"), text("Text2"), text("Text3"), text("Text4")}; }
     void setText(const char* name, const wchar_t* text) { ::SetWindowTextW(control(name), text); }
     void click() { ::SendMessageW(control("Command1"), BM_CLICK, 0, 0); }
     // Everything queued for the thread, as the message loop handles it.
@@ -471,10 +469,12 @@ void captionsFitAtDpi(UINT dpi)
         if (entry.kind == app::ControlKind::TextBox)
             continue;
         const HWND control = f.control(entry.name.data());
-        checkEqual(fontHeight(control), LONG(::MulDiv(app::kFontPoints, int(dpi), 72)), std::string(entry.name) + " font");
+        checkEqual(fontHeight(control), LONG(::MulDiv(app::kFontPoints, int(dpi), 72)),
+                   std::string(entry.name) + " font");
         const std::wstring caption = platform::win32::toUtf16(entry.caption);
         const HDC dc = ::GetDC(control);
-        const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+        const HGDIOBJ previous =
+            ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
         SIZE needed{};
         ::GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &needed);
         ::SelectObject(dc, previous);
@@ -564,34 +564,34 @@ std::vector<tests::windows::Case> cases()
     std::vector<tests::windows::Case> all;
     // At 96 the Qt window's pixels; at 144 every half pixel rounds away from zero.
     tests::windows::addRows<GeometryRow>(all, "geometry",
-                                  {
-                                      {"Label1 at 96", "Label1", 96, {27, 35, 100, 31}},
-                                      {"Text1 at 96", "Text1", 96, {135, 35, 137, 31}},
-                                      {"Label3 at 96", "Label3", 96, {27, 132, 100, 31}},
-                                      {"Text4 at 96", "Text4", 96, {135, 180, 137, 31}},
-                                      {"Command1 at 96", "Command1", 96, {81, 267, 153, 49}},
-                                      {"Label1 at 144", "Label1", 144, {41, 53, 150, 47}},
-                                      {"Text1 at 144", "Text1", 144, {203, 53, 206, 47}},
-                                      {"Text3 at 144", "Text3", 144, {203, 198, 206, 47}},
-                                      {"Command1 at 144", "Command1", 144, {122, 401, 230, 74}},
-                                  },
-                                  controlPlacedAtDpi);
+                                         {
+                                             {"Label1 at 96", "Label1", 96, {27, 35, 100, 31}},
+                                             {"Text1 at 96", "Text1", 96, {135, 35, 137, 31}},
+                                             {"Label3 at 96", "Label3", 96, {27, 132, 100, 31}},
+                                             {"Text4 at 96", "Text4", 96, {135, 180, 137, 31}},
+                                             {"Command1 at 96", "Command1", 96, {81, 267, 153, 49}},
+                                             {"Label1 at 144", "Label1", 144, {41, 53, 150, 47}},
+                                             {"Text1 at 144", "Text1", 144, {203, 53, 206, 47}},
+                                             {"Text3 at 144", "Text3", 144, {203, 198, 206, 47}},
+                                             {"Command1 at 144", "Command1", 144, {122, 401, 230, 74}},
+                                         },
+                                         controlPlacedAtDpi);
     tests::windows::addRows<ClientRow>(all, "client area",
-                                {
-                                    {"at 96", 96, 312, 332},
-                                    {"at 144", 144, 468, 498},
-                                    {"at 120", 120, 390, 415},
-                                },
-                                clientAreaAtDpi);
+                                       {
+                                           {"at 96", 96, 312, 332},
+                                           {"at 144", 144, 468, 498},
+                                           {"at 120", 120, 390, 415},
+                                       },
+                                       clientAreaAtDpi);
     tests::windows::addRows<ControlRow>(all, "control",
-                                 {
-                                     {"Label1", "Static", "VAR00001", 0, 0},
-                                     {"Label4", "Static", "VAR00002 (Child)", 0, 0},
-                                     {"Text1", "Edit", "", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
-                                     {"Text4", "Edit", "", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
-                                     {"Command1", "Button", "Set Values", 0, 0},
-                                 },
-                                 controlFollowsTheTable);
+                                        {
+                                            {"Label1", "Static", "VAR00001", 0, 0},
+                                            {"Label4", "Static", "VAR00002 (Child)", 0, 0},
+                                            {"Text1", "Edit", "", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+                                            {"Text4", "Edit", "", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+                                            {"Command1", "Button", "Set Values", 0, 0},
+                                        },
+                                        controlFollowsTheTable);
     all.push_back({"window follows the table", windowFollowsTheTable});
     all.push_back({"tab cycles through the boxes and the button", tabCyclesThroughBoxesAndButton});
     all.push_back({"WM_DPICHANGED re-places the controls", dpiChangeReplacesTheControls});
@@ -601,34 +601,36 @@ std::vector<tests::windows::Case> cases()
     all.push_back({"a click writes; a bad text ends with 2", clickWritesAndErrorEnds});
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
     tests::windows::addRows<KeysRow>(all, "keys:",
-                              {
-                                  {"Return on Set Values", "Command1", VK_RETURN, false, false, true},
-                                  {"keypad Enter on Set Values", "Command1", VK_RETURN, false, true, true},
-                                  {"Space on Set Values", "Command1", VK_SPACE, false, false, true},
-                                  {"Escape on Set Values", "Command1", VK_ESCAPE, false, false, false},
-                                  {"Return in Text1", "Text1", VK_RETURN, false, false, false},
-                                  {"Escape in Text1", "Text1", VK_ESCAPE, false, false, false},
-                                  {"Return in Text4", "Text4", VK_RETURN, false, false, false},
-                                  {"keypad Enter in Text2", "Text2", VK_RETURN, false, true, false},
-                                  {"Escape in Text4", "Text4", VK_ESCAPE, false, false, false},
-                                  {"Alt+S in Text1", "Text1", 'S', true, false, false},
-                                  {"Alt+V in Text3", "Text3", 'V', true, false, false},
-                                  {"Alt+1 in Text2", "Text2", '1', true, false, false},
-                              },
-                              keyOnTheWindow);
+                                     {
+                                         {"Return on Set Values", "Command1", VK_RETURN, false, false, true},
+                                         {"keypad Enter on Set Values", "Command1", VK_RETURN, false, true, true},
+                                         {"Space on Set Values", "Command1", VK_SPACE, false, false, true},
+                                         {"Escape on Set Values", "Command1", VK_ESCAPE, false, false, false},
+                                         {"Return in Text1", "Text1", VK_RETURN, false, false, false},
+                                         {"Escape in Text1", "Text1", VK_ESCAPE, false, false, false},
+                                         {"Return in Text4", "Text4", VK_RETURN, false, false, false},
+                                         {"keypad Enter in Text2", "Text2", VK_RETURN, false, true, false},
+                                         {"Escape in Text4", "Text4", VK_ESCAPE, false, false, false},
+                                         {"Alt+S in Text1", "Text1", 'S', true, false, false},
+                                         {"Alt+V in Text3", "Text3", 'V', true, false, false},
+                                         {"Alt+1 in Text2", "Text2", '1', true, false, false},
+                                     },
+                                     keyOnTheWindow);
     all.push_back({"every box comes right after its label", everyBoxComesRightAfterItsLabel});
     all.push_back({"long values show their beginning", longValuesShowTheirBeginning});
     // Beyond the default limit of an edit box. A value read is set as the
     // box's text, which Wine's edit control lays out in time that grows with
     // the square of its length: 1 MiB read is left to the Linux tests.
-    tests::windows::addRows<LongValueRow>(all, "long value",
-                                   {
-                                       {"read: 40,000 zeros, then 5", false, std::wstring(40000, L'0') + L"5", 5},
-                                       {"pasted: 40,000 blanks, then 12", true, std::wstring(40000, L' ') + L"12", 12},
-                                       {"pasted: 1 MiB of blanks, then 12", true, std::wstring((1 << 20) - 2, L' ') + L"12", 12},
-                                   },
-                                   longValueIsNeverCut);
-    tests::windows::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}}, captionsFit);
+    tests::windows::addRows<LongValueRow>(
+        all, "long value",
+        {
+            {"read: 40,000 zeros, then 5", false, std::wstring(40000, L'0') + L"5", 5},
+            {"pasted: 40,000 blanks, then 12", true, std::wstring(40000, L' ') + L"12", 12},
+            {"pasted: 1 MiB of blanks, then 12", true, std::wstring((1 << 20) - 2, L' ') + L"12", 12},
+        },
+        longValueIsNeverCut);
+    tests::windows::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}},
+                                    captionsFit);
     for (const tests::support::ReportCase& row : tests::support::reportCases())
         all.push_back({std::string("report, ") + row.name, [&row] { reportOf(row); }});
     const std::string cut = " [... cut here; the whole text is on standard error]";
@@ -636,16 +638,18 @@ std::vector<tests::windows::Case> cases()
     for (int i = 0; i < 2048; ++i)
         alphabet += char('a' + i % 26);
     const std::string prefix = "Automation error: Quendra.Error.Busy: ";
-    tests::windows::addRows<MessageRow>(all, "runtime message",
-                                 {
-                                     {"of 2 KB", alphabet, (prefix + alphabet).substr(0, 500) + cut},
-                                     {"that just fits", alphabet.substr(0, 500 - prefix.size()), prefix + alphabet.substr(0, 500 - prefix.size())},
-                                     {"with line breaks", "one\ntwo\r\n", prefix + "one\\ntwo\\r\\n"},
-                                     {"with a right-to-left override", "evil\u202Etxt.exe", prefix + "evil\\u202Etxt.exe"},
-                                     {"with isolates", "\u2067x\u2069", prefix + "\\u2067x\\u2069"},
-                                     {"with an escape character", "a\x1B[31mb", prefix + "a\\x1B[31mb"},
-                                 },
-                                 runtimeMessageInTheBox);
+    tests::windows::addRows<MessageRow>(
+        all, "runtime message",
+        {
+            {"of 2 KB", alphabet, (prefix + alphabet).substr(0, 500) + cut},
+            {"that just fits", alphabet.substr(0, 500 - prefix.size()),
+             prefix + alphabet.substr(0, 500 - prefix.size())},
+            {"with line breaks", "one\ntwo\r\n", prefix + "one\\ntwo\\r\\n"},
+            {"with a right-to-left override", "evil\u202Etxt.exe", prefix + "evil\\u202Etxt.exe"},
+            {"with isolates", "\u2067x\u2069", prefix + "\\u2067x\\u2069"},
+            {"with an escape character", "a\x1B[31mb", prefix + "a\\x1B[31mb"},
+        },
+        runtimeMessageInTheBox);
     all.push_back({"close releases the reference once", closeReleasesTheReferenceOnce});
     return all;
 }

@@ -213,8 +213,7 @@ void secondInstanceRefusesToServe()
     checkEqual(second.waitExit(), 1, "exit code of the second");
     checkEqual(second.count("ready"), 0, "ready lines of the second");
     checkEqual(second.stderrText(),
-               "quendra-sim: the class id Quendra.Document.10.1 is already served by another process\n",
-               "complaint");
+               "quendra-sim: the class id Quendra.Document.10.1 is already served by another process\n", "complaint");
     checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 1, "value served");
 }
 
@@ -233,30 +232,30 @@ std::vector<tests::windows::Case> cases()
     all.push_back({"every read asks for the database anew", everyReadAsksForTheDatabaseAnew});
     all.push_back({"write passes VT_I2|VT_BYREF", writePassesAnInt16ByReference});
     tests::windows::addRows<WireRow>(all, "wire value",
-                              {
-                                  {"VT_BOOL", "true", "Boolean", "1"},
-                                  {"VT_I2", "-5", "Integer", "-5"},
-                                  {"VT_I4", "40000", "Long", "40000"},
-                                  {"VT_I8", "5000000000", "LongLong", "5000000000"},
-                                  {"VT_R8", "3.75", "Double", "3.75"},
-                                  {"VT_BSTR", "text:12", "String", "12"},
-                                  {"VT_BSTR non-ASCII", "text:Grüße €", "String", "Grüße €"},
-                                  {"VT_UI1", "byte:200", "Integer", "200"},
-                                  {"VT_UI2", "uint16:65535", "Long", "65535"},
-                                  {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
-                                  {"VT_UI8", "uint64:18446744073709551615", "String", "18446744073709551615"},
-                                  {"VT_NULL", "null:", "Null", ""},
-                                  {"VT_EMPTY", "empty:", "Empty", ""},
-                              },
-                              wireValues);
+                                     {
+                                         {"VT_BOOL", "true", "Boolean", "1"},
+                                         {"VT_I2", "-5", "Integer", "-5"},
+                                         {"VT_I4", "40000", "Long", "40000"},
+                                         {"VT_I8", "5000000000", "LongLong", "5000000000"},
+                                         {"VT_R8", "3.75", "Double", "3.75"},
+                                         {"VT_BSTR", "text:12", "String", "12"},
+                                         {"VT_BSTR non-ASCII", "text:Grüße €", "String", "Grüße €"},
+                                         {"VT_UI1", "byte:200", "Integer", "200"},
+                                         {"VT_UI2", "uint16:65535", "Long", "65535"},
+                                         {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
+                                         {"VT_UI8", "uint64:18446744073709551615", "String", "18446744073709551615"},
+                                         {"VT_NULL", "null:", "Null", ""},
+                                         {"VT_EMPTY", "empty:", "Empty", ""},
+                                     },
+                                     wireValues);
     tests::windows::addRows<FailureRow>(all, "error", tests::support::failureRows("VT_ARRAY|VT_BSTR"),
-                                 failedCallsMapToErrorNumbers);
+                                        failedCallsMapToErrorNumbers);
     tests::windows::addRows<GoneRow>(all, "runtime gone between calls",
-                              {
-                                  {"killed", [](SimProcess& sim) { sim.kill(); }},
-                                  {"stopped", [](SimProcess& sim) { sim.stop(); }},
-                              },
-                              runtimeGoneBetweenCalls);
+                                     {
+                                         {"killed", [](SimProcess& sim) { sim.kill(); }},
+                                         {"stopped", [](SimProcess& sim) { sim.stop(); }},
+                                     },
+                                     runtimeGoneBetweenCalls);
     all.push_back({"restarted runtime is a new object", restartedRuntimeIsANewObject});
     all.push_back({"release drops the reference", releaseDropsTheReference});
     all.push_back({"a stopped runtime is no longer found", stoppedRuntimeIsNoLongerFound});

@@ -50,8 +50,8 @@ std::vector<unsigned char> versionInfoOf(const Program& program)
 {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(program.path.c_str(), &ignored);
-    check(size != 0, "no version resource (GetFileVersionInfoSizeW failed, error " +
-                         std::to_string(GetLastError()) + ")");
+    check(size != 0,
+          "no version resource (GetFileVersionInfoSizeW failed, error " + std::to_string(GetLastError()) + ")");
     std::vector<unsigned char> block(size);
     check(GetFileVersionInfoW(program.path.c_str(), 0, size, block.data()) != 0, "GetFileVersionInfoW failed");
     return block;
@@ -71,8 +71,7 @@ std::string versionString(std::vector<unsigned char>& block, const std::wstring&
               length >= sizeof(Translation),
           "no translation in the version resource");
     wchar_t key[64];
-    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage,
-             field.c_str());
+    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage, field.c_str());
     wchar_t* value = nullptr;
     if (VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&value), &length) == 0 || value == nullptr)
         fail("no " + toUtf8(field) + " in the version resource");
@@ -98,11 +97,11 @@ void fixedVersion(const Program& program)
     checkEqual(fixed->dwSignature, DWORD{0xFEEF04BD}, "signature");
     const auto n = versionNumbers(KESMIRA_VERSION);
     const auto shown = [](DWORD ms, DWORD ls) {
-        return std::to_string(HIWORD(ms)) + "." + std::to_string(LOWORD(ms)) + "." + std::to_string(HIWORD(ls)) +
-               "." + std::to_string(LOWORD(ls));
+        return std::to_string(HIWORD(ms)) + "." + std::to_string(LOWORD(ms)) + "." + std::to_string(HIWORD(ls)) + "." +
+               std::to_string(LOWORD(ls));
     };
-    const std::string expected = std::to_string(n[0]) + "." + std::to_string(n[1]) + "." + std::to_string(n[2]) +
-                                 "." + std::to_string(n[3]);
+    const std::string expected =
+        std::to_string(n[0]) + "." + std::to_string(n[1]) + "." + std::to_string(n[2]) + "." + std::to_string(n[3]);
     checkEqual(shown(fixed->dwFileVersionMS, fixed->dwFileVersionLS), expected, "file version");
     checkEqual(shown(fixed->dwProductVersionMS, fixed->dwProductVersionLS), expected, "product version");
     checkEqual(fixed->dwFileType, DWORD{VFT_APP}, "file type");
