@@ -3,8 +3,8 @@
 # What TARGET's sources, and every target that links TARGET, may include: the
 # headers of each ENTRY (a folder without its subfolders, or one header),
 # under the names from the source root that the sources use. Each target gets
-# a folder of links to just those headers, so a header of a room the target
-# does not link is not found: the build itself keeps to the house's arrows.
+# a folder of links to just those headers, so a header of a folder the target
+# does not link is not found: the build itself keeps to the layers' arrows.
 function(kesmira_include_scope target)
   set(scope ${CMAKE_BINARY_DIR}/include-scopes/${target})
   file(REMOVE_RECURSE ${scope})

@@ -14,7 +14,7 @@ enum class ExitCode : int {
 constexpr int exitStatus(ExitCode code) { return static_cast<int>(code); }
 
 // What the runtime link needs of the program around it: a modal message and
-// the end of the program. The window's room provides it; tests answer it.
+// the end of the program. The window's folder provides it; tests answer it.
 class Host {
 public:
     virtual ~Host() = default;

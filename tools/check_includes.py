@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Fails on any #include that the house does not allow.
+"""Fails on any #include that the layers do not allow.
 
     tools/check_includes.py [ROOT]
 
 Reads every C++ file under ROOT (default: the source tree) and checks each
-#include "..." against the table below: a file may include its own room and
-the rooms its row names, nothing else. The same table is in the README's
-layout section. A room is a folder; a file belongs to the longest room that
+#include "..." against the table below: a file may include its own folder and
+the folders its row names, nothing else. The same table is in
+docs/contributing.md. A file belongs to the longest folder of the table that
 holds it. An entry may also name one header, which is then the only file of
-its room that may be included. Tests and benchmarks include what they test.
+its folder that may be included. Tests and benchmarks include what they test.
 
 The D-Bus and COM headers of the system are the transports' alone: above
 automation/, only the backends' own folders and the stand-in may include them.
@@ -38,9 +38,9 @@ ALLOWED = {
     "tests": [EVERYTHING],
 }
 
-# The system's transport headers, and the rooms that may include them.
+# The system's transport headers, and the folders that may include them.
 TRANSPORT_HEADER = re.compile(r"^(QtDBus/|QDBus|dbus/|ole2\.h|oleauto\.h|objbase\.h|oaidl\.h|unknwn\.h|combaseapi\.h)")
-TRANSPORT_ROOMS = {"automation/dbus", "automation/com", "quendra_sim", "quendra_sim/com", "bench", "tests"}
+TRANSPORT_FOLDERS = {"automation/dbus", "automation/com", "quendra_sim", "quendra_sim/com", "bench", "tests"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCES = {".h", ".hpp", ".cpp", ".cc"}
@@ -48,25 +48,25 @@ SOURCES = {".h", ".hpp", ".cpp", ".cc"}
 SKIPPED = re.compile(r"^(build[^/]*|\.git|tests/arrows/fixture)(/|$)")
 
 
-def room_of(path):
-    """The longest room that holds path, or None."""
+def folder_of(path):
+    """The longest folder that holds path, or None."""
     best = None
-    for room in ALLOWED:
-        if path == room or path.startswith(room + "/"):
-            if best is None or len(room) > len(best):
-                best = room
+    for folder in ALLOWED:
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best):
+                best = folder
     return best
 
 
-def allowed(source_room, target):
-    """Whether a file of source_room may include the root-relative header target."""
-    target_room = room_of(target)
-    if target_room is None:
+def allowed(source_folder, target):
+    """Whether a file of source_folder may include the root-relative header target."""
+    target_folder = folder_of(target)
+    if target_folder is None:
         return True  # not one of ours (a generated .moc file, say)
-    if target_room == source_room:
+    if target_folder == source_folder:
         return True
-    for entry in ALLOWED[source_room]:
-        if entry == EVERYTHING or entry == target_room or entry == target:
+    for entry in ALLOWED[source_folder]:
+        if entry == EVERYTHING or entry == target_folder or entry == target:
             return True
     return False
 
@@ -77,8 +77,8 @@ def check(root):
         relative = file.relative_to(root).as_posix()
         if file.suffix not in SOURCES or SKIPPED.match(relative) or not file.is_file():
             continue
-        source_room = room_of(relative)
-        if source_room is None:
+        source_folder = folder_of(relative)
+        if source_folder is None:
             continue
         for number, line in enumerate(file.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
@@ -88,10 +88,10 @@ def check(root):
             where = f"{relative}:{number}"
             if quoted and ".." in target.split("/"):
                 faults.append(f"{where}: include by a relative path: {target}")
-            elif quoted and not allowed(source_room, target):
-                faults.append(f"{where}: {source_room} may not include {target}")
-            elif not quoted and TRANSPORT_HEADER.match(target) and source_room not in TRANSPORT_ROOMS:
-                faults.append(f"{where}: {source_room} may not include the transport header <{target}>")
+            elif quoted and not allowed(source_folder, target):
+                faults.append(f"{where}: {source_folder} may not include {target}")
+            elif not quoted and TRANSPORT_HEADER.match(target) and source_folder not in TRANSPORT_FOLDERS:
+                faults.append(f"{where}: {source_folder} may not include the transport header <{target}>")
     return faults
 
 
