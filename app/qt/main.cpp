@@ -18,7 +18,7 @@ void identifyToTheDesktop()
 {
     const QString desktopFile = QStringLiteral("org.kesmira.Kesmira");
     QGuiApplication::setDesktopFileName(desktopFile);
-    QApplication::setWindowIcon(QIcon::fromTheme(desktopFile, QIcon(QStringLiteral(":/icons/kesmira.svg"))));
+    QApplication::setWindowIcon(QIcon::fromTheme(desktopFile, QIcon(QStringLiteral(":/kesmira/kesmira.svg"))));
 }
 
 }  // namespace
