@@ -8,11 +8,32 @@
 namespace app {
 namespace {
 
+// Windows shows the text in a message box, which wraps its lines itself.
 #ifdef _WIN32
 constexpr const char* kUsage = "usage: kesmira.exe [/? | --help | --version]\n";
+constexpr const char* kWhat =
+    "Shows four variables of the running Quendra runtime in one window and, on Set Values, writes the four "
+    "values back as 16-bit integers.\n";
+constexpr const char* kOptions =
+    "  /?, --help  show this text and end\n"
+    "  --version   show the version and end\n"
+    "It takes no other options.\n";
+constexpr const char* kExitCodes =
+    "Exit status: 0 the window was closed, 1 no Quendra was running, 2 a run-time error ended the program, "
+    "64 a usage error.\n";
 constexpr const char* kManual = "The manual: README.txt beside kesmira.exe.\n";
 #else
 constexpr const char* kUsage = "usage: kesmira [--help | --version]\n";
+constexpr const char* kWhat =
+    "Shows four variables of the running Quendra runtime in one window and,\n"
+    "on Set Values, writes the four values back as 16-bit integers.\n";
+constexpr const char* kOptions =
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "It takes no other options, nor the toolkit's own (-platform, -style ...).\n";
+constexpr const char* kExitCodes =
+    "Exit status: 0 the window was closed, 1 no Quendra was running,\n"
+    "2 a run-time error ended the program, 64 a usage error.\n";
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
 
@@ -67,18 +88,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
     return std::nullopt;
 }
 
-std::string usageText()
-{
-    return std::string(kUsage) +
-           "Shows four variables of the running Quendra runtime in one window and,\n"
-           "on Set Values, writes the four values back as 16-bit integers.\n"
-           "  --help     show this text and end\n"
-           "  --version  show the version and end\n"
-           "It takes no other options, nor the toolkit's own (-platform, -style ...).\n"
-           "Exit status: 0 the window was closed, 1 no Quendra was running,\n"
-           "2 a run-time error ended the program, 64 a usage error.\n" +
-           kManual;
-}
+std::string usageText() { return std::string(kUsage) + kWhat + kOptions + kExitCodes + kManual; }
 
 std::string versionText() { return "kesmira " KESMIRA_VERSION; }
 
