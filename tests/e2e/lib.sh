@@ -82,19 +82,20 @@ icon_pixel() {
 packaged_icon_frame=2f5d8a
 has_packaged_icon() {
   local seen
-  seen=$(icon_pixel "$1" 6 32)
+  seen=$(icon_pixel "$1" 6 32) || true
   [[ $seen == *" $packaged_icon_frame ff" && ${seen%%x*} -ge 32 ]] ||
     fail "the window's icon is not the packaged one: ${seen:-no _NET_WM_ICON} at its frame, expected $packaged_icon_frame"
 }
 
 # A compositor of its own, weston without a screen, for the Wayland cases:
 # exports XDG_RUNTIME_DIR (a fresh one) and WAYLAND_DISPLAY, and unsets
-# DISPLAY, as in a session with no X server at all.
+# DISPLAY, as in a session with no X server at all, and QT_QPA_PLATFORM, so
+# that the session's type chooses the platform.
 start_weston() {
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   export WAYLAND_DISPLAY=kesmira-test
-  unset DISPLAY
+  unset DISPLAY QT_QPA_PLATFORM
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
   wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
 }

@@ -31,7 +31,7 @@ printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]
 printf '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#00a000"/></svg>\n' \
   >"$theme/scalable/apps/org.kesmira.Kesmira.svg"
 panel_with_data_dirs "$work/share"
-seen=$(icon_pixel "$window" 6 32)
+seen=$(icon_pixel "$window" 6 32) || true
 [[ $seen == *" 00a000 ff" ]] || fail "with a theme icon, the window's icon is ${seen:-none} at its frame, expected the theme's 00a000"
 close_panel
 echo "window icon: the built-in one without a theme, the theme's with one"
