@@ -3,7 +3,7 @@
 # scratch root (dpkg -x), nothing taken from the build tree. Checks what
 # lintian says, where the dependencies came from, every installed file a
 # desktop reads, and then runs the installed panel against the installed
-# stand-in on a private bus and Xvfb.
+# stand-in on a private bus, on Xvfb and under weston.
 #
 #   tests/package/run.sh PACKAGES_DIR
 #
