@@ -32,6 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kesmira.example/)
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_NAME kesmira)
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_SUGGESTS quendra-sim)
+# Loaded at run time, so no library dependency names them: the platform of a
+# Wayland session without X, and the SVG icon engine that draws the window
+# icon. Without either the panel still runs, on X11 or without its icon.
+set(CPACK_DEBIAN_KESMIRA_PACKAGE_RECOMMENDS "qt6-wayland, libqt6svg6")
 set(CPACK_COMPONENT_KESMIRA_DESCRIPTION
     "panel of four variables of a running Quendra runtime
 Kesmira sits beside a running Quendra supervisory runtime in the same

@@ -176,6 +176,8 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         options.freezeAfterWrites = writeCount(value());
     else if (arg == "--help" || arg == "-h")
         options.help = true;
+    else if (arg == "--version")
+        options.version = true;
     else
         return false;
     return true;
@@ -232,6 +234,7 @@ ChildPrj\VAR00002=7
   --freeze-after-writes N
                       quendra-sim.exe only: after answering N writes, answer
                       nothing more until stopped, as a runtime that hangs
+  --version           print the version and end
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:

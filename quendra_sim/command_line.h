@@ -21,10 +21,12 @@ struct Options {
     // until it is stopped; 0 never. quendra-sim.exe only.
     int freezeAfterWrites = 0;
     bool help = false;
+    bool version = false;
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--variables FILE]... [--freeze-after-writes N] [--help] [--]
+//             [--variables FILE]... [--freeze-after-writes N] [--help] [--version]
+//             [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a

@@ -24,9 +24,9 @@ std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, 
 {
     try {
         Options options = parseCommandLine(arguments);
-        if (!options.help)
+        if (!options.help && !options.version)
             return options;
-        std::cout << usageText();
+        std::cout << (options.help ? usageText() : "quendra-sim " KESMIRA_VERSION "\n");
         exitCode = 0;
     } catch (const UsageError& error) {
         std::cerr << "quendra-sim: " << error.what() << '\n' << usageText();

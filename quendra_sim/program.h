@@ -18,7 +18,7 @@ void printLine(const std::string& line);
 int complain(const std::string& text);
 
 // The options to serve, or nothing when the program is done already: after
-// --help (exit code 0) or a usage error (kUsageExit), with the exit code set.
+// --help or --version (exit code 0) or a usage error (kUsageExit), with the exit code set.
 std::optional<Options> optionsOrExit(const std::vector<std::string>& arguments, int& exitCode);
 
 }  // namespace quendra_sim

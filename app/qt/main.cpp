@@ -1,14 +1,36 @@
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
+#include "app/command_line.h"
 #include "app/qt/dialogs.h"
 #include "app/qt/form1.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/user_number_format.h"
 
+namespace {
+
+// A desktop shell matches the window to its menu entry, and so to its icon,
+// by the desktop file's name: on Wayland it is the window's app id. The
+// window's own icon is the installed theme's, or the same one built in when
+// no theme has it (a build that was never installed).
+void identifyToTheDesktop()
+{
+    const QString desktopFile = QStringLiteral("org.kesmira.Kesmira");
+    QGuiApplication::setDesktopFileName(desktopFile);
+    QApplication::setWindowIcon(QIcon::fromTheme(desktopFile, QIcon(QStringLiteral(":/kesmira/kesmira.svg"))));
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    // --help, --version and a usage error are answered before anything
+    // opens a display or a bus, so the toolkit sees only what was let through.
+    if (const auto answer = app::answerCommandLine(app::argumentsAfterName(argc, argv)))
+        return app::printAnswer(*answer);
     QApplication application(argc, argv);
+    identifyToTheDesktop();
     automation::dbus::DBusObjectLookup lookup;
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());

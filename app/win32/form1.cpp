@@ -28,13 +28,26 @@ constexpr DWORD kExStyle = 0;
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
 }
 
+// The program's icon is the first resource of its file (version.rc.in),
+// loaded at the size the system asks of a large or a small icon; a program
+// without one (a test) gets the system's.
+HICON programIcon(int widthMetric, int heightMetric)
+{
+    constexpr WORD kIconResource = 1;
+    const HANDLE icon =
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                     ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR | LR_SHARED);
+    return icon ? static_cast<HICON>(icon) : ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void registerWindowClass(WNDPROC windowProc)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = programIcon(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = programIcon(SM_CXSMICON, SM_CYSMICON);
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kClassName;

@@ -1,12 +1,52 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/standard_error.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/form1.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"
 #include "platform/user_number_format.h"
+#include "platform/win32/text.h"
+
+namespace {
+
+// The arguments after the program's name, from the system's UTF-16.
+std::vector<std::string> arguments()
+{
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(platform::win32::toUtf8(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+// A program without a console shows /?, --help and --version in a box; a
+// usage error goes to a box and to standard error, for a script that reads it.
+int show(app::win32::Dialogs& dialogs, const app::CommandLineAnswer& answer)
+{
+    if (answer.error.empty()) {
+        std::string_view text = answer.text;
+        if (text.ends_with('\n'))
+            text.remove_suffix(1);
+        app::win32::showInformation(dialogs, nullptr, text);
+    } else {
+        app::writeToStandardError(answer.error + "\n");
+        app::win32::showError(dialogs, nullptr, answer.error);
+    }
+    return answer.exitCode;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
@@ -15,6 +55,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     app::win32::MessageBoxDialogs dialogs;
+    if (const auto answer = app::answerCommandLine(arguments()))
+        return show(dialogs, *answer);
     try {
         // First, so that every COM object is released before the apartment ends.
         automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);

@@ -60,3 +60,42 @@ box_y=(0 50 93 147 195)
 box_x=203
 button=(157 291)
 
+
+# The pixel of a window's largest _NET_WM_ICON at a point given in 64ths of
+# its width and height (the packaged icon's own grid), as "WxH RRGGBB AA";
+# nothing when the window has no icon.
+icon_pixel() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | awk -v px="$2" -v py="$3" '
+    { sub(/^[^=]*= */, ""); n = split($0, v, /, */) }
+    END {
+      for (i = 1; i + 1 <= n; i += 2 + w * h) {
+        w = v[i]; h = v[i + 1]
+        if (w * h > best) { best = w * h; at = i; bw = w; bh = h }
+      }
+      if (!best) exit
+      argb = v[at + 2 + int(bh * py / 64) * bw + int(bw * px / 64)]
+      printf "%dx%d %06x %02x\n", bw, bh, argb % 16777216, int(argb / 16777216)
+    }'
+}
+
+# The packaged icon's frame, left edge halfway down: its blue.
+packaged_icon_frame=2f5d8a
+has_packaged_icon() {
+  local seen
+  seen=$(icon_pixel "$1" 6 32) || true
+  [[ $seen == *" $packaged_icon_frame ff" && ${seen%%x*} -ge 32 ]] ||
+    fail "the window's icon is not the packaged one: ${seen:-no _NET_WM_ICON} at its frame, expected $packaged_icon_frame"
+}
+
+# A compositor of its own, weston without a screen, for the Wayland cases:
+# exports XDG_RUNTIME_DIR (a fresh one) and WAYLAND_DISPLAY, and unsets
+# DISPLAY, as in a session with no X server at all, and QT_QPA_PLATFORM, so
+# that the session's type chooses the platform.
+start_weston() {
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export WAYLAND_DISPLAY=kesmira-test
+  unset DISPLAY QT_QPA_PLATFORM
+  weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
+  wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
+}

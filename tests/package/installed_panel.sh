@@ -8,7 +8,8 @@
 source "$(dirname "$0")/../e2e/lib.sh"
 
 start_sim VAR00001=321 VAR00002=-5 'ChildPrj\VAR00001=text:17' 'ChildPrj\VAR00002=7'
-"$bin/kesmira" &
+# The installed data, as the system's would be found.
+XDG_DATA_DIRS=$bin/../share:/usr/share "$bin/kesmira" &
 panel=$!
 window=$(wait_window NORMAL)
 # A desktop shell matches the window to its menu entry, and so to its icon,
@@ -17,6 +18,9 @@ entry=$bin/../share/applications/org.kesmira.Kesmira.desktop
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
   fail "the window's $(xprop -id "$window" WM_CLASS) is not the entry's StartupWMClass '$wm_class'"
+# Its own icon, from the installed theme where the system has the hicolor
+# theme, else the built-in copy of the same.
+has_packaged_icon "$window"
 wait_sim_line 'call GetVariableValue VAR00001 -> Int16 321'
 wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
 sleep 0.3

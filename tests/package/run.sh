@@ -3,7 +3,7 @@
 # scratch root (dpkg -x), nothing taken from the build tree. Checks what
 # lintian says, where the dependencies came from, every installed file a
 # desktop reads, and then runs the installed panel against the installed
-# stand-in on a private bus and Xvfb.
+# stand-in on a private bus, on Xvfb and under weston.
 #
 #   tests/package/run.sh PACKAGES_DIR
 #
@@ -46,6 +46,14 @@ depends_found_by_shlibdeps() {
   [[ $sim == *"libc6 (>= "* ]] || fail "quendra-sim Depends: $sim"
 }
 
+# What the panel loads at run time, not found by dpkg-shlibdeps: the Wayland
+# platform and the SVG icon engine.
+recommends_what_it_loads() {
+  local recommends
+  recommends=$(dpkg-deb -f "$kesmira_deb" Recommends)
+  [[ $recommends == *qt6-wayland* && $recommends == *libqt6svg6* ]] || fail "kesmira Recommends: $recommends"
+}
+
 # Everything lands under /usr, and each file in exactly one package.
 files_under_usr_once() {
   local listing
@@ -81,11 +89,11 @@ man_pages_render() {
   text=$(zcat "$root/usr/share/man/man1/kesmira.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
   local needed
   for needed in Quendra.Document.10.1 Quendra.Document.10.2 Quendra.Document.11.0 LC_ALL LC_NUMERIC LANG \
-    GetRealTimeDB GetVariableValue SetVariableValue; do
+    GetRealTimeDB GetVariableValue SetVariableValue --help --version QT_QPA_PLATFORM qt6-wayland; do
     [[ $text == *"$needed"* ]] || fail "kesmira(1) does not mention $needed"
   done
   text=$(zcat "$root/usr/share/man/man1/quendra-sim.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
-  for needed in --class-id --read-only --set-answer --variables; do
+  for needed in --class-id --read-only --set-answer --variables --version; do
     [[ $text == *"$needed"* ]] || fail "quendra-sim(1) does not mention $needed"
   done
 }
@@ -124,5 +132,14 @@ panel_reads_and_writes() {
     env LC_ALL=C.UTF-8 timeout 120 bash "$here/installed_panel.sh" "$root/usr/bin" 2>&1) || fail "$(tail -n 5 <<<"$found")"
 }
 
-run_cases packages lintian_has_no_errors depends_found_by_shlibdeps files_under_usr_once programs_installed \
-  man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes
+# In a Wayland session with no X server: starts, reads, and names its window
+# by the installed desktop file.
+panel_under_weston() {
+  local found
+  found=$(dbus-run-session -- env LC_ALL=C.UTF-8 timeout 120 bash "$here/../e2e/wayland.sh" "$root/usr/bin" 2>&1) ||
+    fail "$(tail -n 5 <<<"$found")"
+}
+
+run_cases packages lintian_has_no_errors depends_found_by_shlibdeps recommends_what_it_loads files_under_usr_once \
+  programs_installed man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes \
+  panel_under_weston

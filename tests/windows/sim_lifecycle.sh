@@ -28,6 +28,7 @@ same_as_linux() {
 }
 
 help_text() { same_as_linux --help; }
+version_text() { same_as_linux --version; }
 usage_error() { same_as_linux --read-only NOPE VAR00001=1; }
 bad_value() { same_as_linux VAR00001=int16:99999; }
 
@@ -74,5 +75,5 @@ taskkill_stops_cleanly() {
 
 cleanup() { sim_stop; }
 
-run_cases "sim lifecycle" help_text usage_error bad_value null_takes_nothing_after_its_colon freeze_needs_a_count \
+run_cases "sim lifecycle" help_text version_text usage_error bad_value null_takes_nothing_after_its_colon freeze_needs_a_count \
   registered_while_serving ctrl_c_stops_cleanly taskkill_stops_cleanly

@@ -88,7 +88,7 @@ std::wstring programFolder()
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-SimProcess::SimProcess(const std::vector<std::string>& args)
+SimProcess::SimProcess(const std::vector<std::string>& args, const std::wstring& name)
 {
     HANDLE outWrite = nullptr;
     HANDLE errWrite = nullptr;
@@ -99,14 +99,14 @@ SimProcess::SimProcess(const std::vector<std::string>& args)
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    const std::wstring program = programFolder() + L"quendra-sim.exe";
+    const std::wstring program = programFolder() + name;
     std::wstring line = commandLine(program, args);
     const BOOL started =
         CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started)
-        throw std::runtime_error("cannot start quendra-sim.exe");
+        throw std::runtime_error("cannot start " + platform::win32::toUtf8(name));
 }
 
 SimProcess::~SimProcess()

@@ -8,14 +8,16 @@
 
 namespace tests::windows {
 
-// A running quendra-sim.exe, the one beside the test program, with its
+// A running quendra-sim.exe (or another program), the one beside the test
+// program, with its
 // stdout and stderr on pipes read on demand: lines(), count() and the waits
 // first take in whatever it has written so far. The stand-in prints its
 // lines before it answers a call, so they are all there once the answer
 // has come back.
 class SimProcess {
 public:
-    explicit SimProcess(const std::vector<std::string>& args = {});
+    explicit SimProcess(const std::vector<std::string>& args = {}, const std::wstring& name = L"quendra-sim.exe");
+    DWORD id() const { return process_.dwProcessId; }
     ~SimProcess();  // kills it if still running
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;

@@ -546,6 +546,38 @@ void runtimeMessageInTheBox(const MessageRow& row)
     checkEqual(text.substr(start, text.find('\n', start) - start), row.shown, "description");
 }
 
+// The icon's width and height, from its colour bitmap.
+SIZE iconSize(HICON icon)
+{
+    ICONINFO info{};
+    check(::GetIconInfo(icon, &info) != 0, "not an icon");
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// The class icons are the program's own, large and small at the sizes the
+// system asks for, not the system's default.
+void windowClassCarriesTheProgramIcon()
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    f.load();
+    const auto large = reinterpret_cast<HICON>(::GetClassLongPtrW(f.form.window(), GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(::GetClassLongPtrW(f.form.window(), GCLP_HICONSM));
+    check(large != nullptr && small != nullptr, "the window class has no icon, or no small one");
+    check(large != ::LoadIconW(nullptr, IDI_APPLICATION), "the large icon is the system's default");
+    const SIZE largeSize = iconSize(large);
+    const SIZE smallSize = iconSize(small);
+    checkEqual(largeSize.cx, LONG(::GetSystemMetrics(SM_CXICON)), "large icon width");
+    checkEqual(largeSize.cy, LONG(::GetSystemMetrics(SM_CYICON)), "large icon height");
+    checkEqual(smallSize.cx, LONG(::GetSystemMetrics(SM_CXSMICON)), "small icon width");
+    checkEqual(smallSize.cy, LONG(::GetSystemMetrics(SM_CYSMICON)), "small icon height");
+}
+
 void closeReleasesTheReferenceOnce()
 {
     Runtime runtime;
@@ -651,6 +683,7 @@ std::vector<tests::windows::Case> cases()
         },
         runtimeMessageInTheBox);
     all.push_back({"close releases the reference once", closeReleasesTheReferenceOnce});
+    all.push_back({"the window class carries the program's icon", windowClassCarriesTheProgramIcon});
     return all;
 }
 

@@ -1,0 +1,104 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+
+#include "app/failure_text.h"
+#include "app/standard_error.h"
+
+namespace app {
+namespace {
+
+// Windows shows the text in a message box, which wraps its lines itself.
+#ifdef _WIN32
+constexpr const char* kUsage = "usage: kesmira.exe [/? | --help | --version]\n";
+constexpr const char* kWhat =
+    "Shows four variables of the running Quendra runtime in one window and, on Set Values, writes the four "
+    "values back as 16-bit integers.\n";
+constexpr const char* kOptions =
+    "  /?, --help  show this text and end\n"
+    "  --version   show the version and end\n"
+    "It takes no other options.\n";
+constexpr const char* kExitCodes =
+    "Exit status: 0 the window was closed, 1 no Quendra was running, 2 a run-time error ended the program, "
+    "64 a usage error.\n";
+constexpr const char* kManual = "The manual: README.txt beside kesmira.exe.\n";
+#else
+constexpr const char* kUsage = "usage: kesmira [--help | --version]\n";
+constexpr const char* kWhat =
+    "Shows four variables of the running Quendra runtime in one window and,\n"
+    "on Set Values, writes the four values back as 16-bit integers.\n";
+constexpr const char* kOptions =
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "It takes no other options, nor the toolkit's own (-platform, -style ...).\n";
+constexpr const char* kExitCodes =
+    "Exit status: 0 the window was closed, 1 no Quendra was running,\n"
+    "2 a run-time error ended the program, 64 a usage error.\n";
+constexpr const char* kManual = "The manual: man kesmira\n";
+#endif
+
+bool asksForHelp(const std::string& arg)
+{
+#ifdef _WIN32
+    if (arg == "/?")
+        return true;
+#endif
+    return arg == "--help" || arg == "-h";
+}
+
+bool isSessionOption(const std::string& arg) { return arg == "-session" || arg == "--session"; }
+
+CommandLineAnswer usageError(const std::string& what, const std::string& arg)
+{
+    return {kUsageExitCode,
+            {},
+            "kesmira: " + what + " '" + escapedForDisplay(arg) + "'; it takes only --help and --version"};
+}
+
+}  // namespace
+
+std::vector<std::string> argumentsAfterName(int argc, char** argv)
+{
+    if (argc < 2)
+        return {};
+    return {argv + 1, argv + argc};
+}
+
+std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (asksForHelp(arg))
+            return CommandLineAnswer{0, usageText(), {}};
+        if (arg == "--version")
+            return CommandLineAnswer{0, versionText() + "\n", {}};
+        if (isSessionOption(arg) && i + 1 < args.size()) {
+            ++i;
+            continue;
+        }
+        if (arg == "--") {
+            if (i + 1 == args.size())
+                break;
+            return usageError("unexpected argument", args[i + 1]);
+        }
+        if (arg.starts_with("-") && arg != "-")
+            return usageError("unknown option", arg);
+        return usageError("unexpected argument", arg);
+    }
+    return std::nullopt;
+}
+
+std::string usageText() { return std::string(kUsage) + kWhat + kOptions + kExitCodes + kManual; }
+
+std::string versionText() { return "kesmira " KESMIRA_VERSION; }
+
+int printAnswer(const CommandLineAnswer& answer)
+{
+    if (!answer.error.empty())
+        writeToStandardError(answer.error + "\n");
+    std::fwrite(answer.text.data(), 1, answer.text.size(), stdout);
+    std::fflush(stdout);
+    return answer.exitCode;
+}
+
+}  // namespace app
