@@ -47,6 +47,12 @@ expect_absence() {
   echo "$row: message, exit code 1, after $spent ms"
 }
 
+# The same on TCP; sets $address.
+stalled_tcp_bus() {
+  stalled_bus never-accepts-tcp
+  address="tcp:host=127.0.0.1,port=$(cat "$work/never-accepts-tcp.socket")"
+}
+
 freeze_daemon() { kill -STOP "$daemon"; }
 
 # row | how the bus is made. "Just after the panel's own connection" is the
@@ -55,6 +61,7 @@ rows=(
   "frozen before the start|real_bus; freeze_daemon"
   "frozen just after the panel's own connection|stalled_bus hello-then-silent"
   "a socket that never accepts|stalled_bus never-accepts"
+  "a TCP port that never accepts|stalled_tcp_bus"
   "a socket that accepts and never answers the authentication|stalled_bus silent-auth"
 )
 for entry in "${rows[@]}"; do

@@ -1,18 +1,24 @@
 // A session bus that stops answering, at a chosen point of a client's
 // start, for the panel's start-up tests.
 //
-//   stalled_bus never-accepts PATH | silent-auth PATH | hello-then-silent PATH
+//   stalled_bus never-accepts PATH | never-accepts-tcp PORTFILE |
+//               silent-auth PATH | hello-then-silent PATH
 //
 // never-accepts      listens on PATH and fills its own listen queue, so
 //                    that a connect to it waits
+// never-accepts-tcp  the same on a TCP port of the loopback, whose number
+//                    it writes to PORTFILE; a connect to it waits for the
+//                    handshake
 // silent-auth        accepts every connection and never answers a byte
 // hello-then-silent  completes the first connection's authentication and
 //                    answers its Hello, as a bus that stops right after a
 //                    client has connected; nothing more, to anyone
 //
 // Prints "ready" once listening, then runs until it is killed.
+#include <arpa/inet.h>
 #include <dbus/dbus.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -74,6 +80,30 @@ void fillListenQueue(const std::string& path)
         }
     }
     die("the listen queue never filled");
+}
+
+// The kernel completes the handshake for as many connects as the queue
+// holds, and drops the rest of the SYNs, which a client then sends again
+// for minutes. A few connects that nobody accepts fill a queue of one.
+void listenOnTcpAndFill(const std::string& portFile)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 0) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        die("cannot listen on the loopback");
+    for (int i = 0; i < 8; ++i) {
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    FILE* out = std::fopen(portFile.c_str(), "w");
+    if (!out)
+        die("cannot write " + portFile);
+    std::fprintf(out, "%d\n", ntohs(address.sin_port));
+    std::fclose(out);
 }
 
 std::string readLine(int fd, std::string& pending)
@@ -165,12 +195,16 @@ void answerHello(int fd, DBusMessage* hello)
 int main(int argc, char** argv)
 {
     if (argc != 3)
-        die("usage: stalled_bus never-accepts|silent-auth|hello-then-silent PATH");
+        die("usage: stalled_bus never-accepts|never-accepts-tcp|silent-auth|hello-then-silent PATH");
     const std::string mode = argv[1];
     const std::string path = argv[2];
     if (mode == "never-accepts") {
         listenOn(path, 0);
         fillListenQueue(path);
+        ready();
+    }
+    if (mode == "never-accepts-tcp") {
+        listenOnTcpAndFill(path);
         ready();
     }
     const int listener = listenOn(path, 64);
