@@ -45,6 +45,37 @@ Variable parseAssignment(std::string_view text)
     return {std::string(text.substr(0, equals)), parseValue(text.substr(equals + 1))};
 }
 
+// A --variables file is read whole before its lines are parsed. Its size,
+// and the size of each line, are bounded, so that an endless or enormous
+// input (a device, a file that grows) is an error, not all the memory
+// there is. A million variables take some 30 MiB.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;    // 1 MiB
+constexpr std::size_t kLargestFile = std::size_t{256} << 20;  // 256 MiB
+
+// Counts the lines of what has been read so far, and stops at the first
+// one longer than the bound, to name it.
+class LineCounter {
+public:
+    // False once a line, ended or not, is longer than kLongestLine.
+    bool add(std::string_view chunk)
+    {
+        for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n')) {
+            if (length_ + end > kLongestLine)
+                return false;
+            ++number_;
+            length_ = 0;
+            chunk.remove_prefix(end + 1);
+        }
+        length_ += chunk.size();
+        return length_ <= kLongestLine;
+    }
+    std::size_t number() const { return number_; }
+
+private:
+    std::size_t number_ = 1;
+    std::size_t length_ = 0;
+};
+
 std::string readWholeFile(const std::string& fileName)
 {
     // The name is UTF-8 on every system; on Windows a narrow name would be
@@ -55,9 +86,18 @@ std::string readWholeFile(const std::string& fileName)
     if (!file || std::filesystem::is_directory(name, ignored))
         throw UsageError("cannot open the --variables file " + shownText(fileName));
     std::string text;
+    LineCounter lines;
     char chunk[1 << 16];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        const std::string_view got(chunk, static_cast<std::size_t>(file.gcount()));
+        const bool linesFit = lines.add(got);
+        const std::string where = fileName + ":" + std::to_string(lines.number()) + ": ";
+        if (!linesFit)
+            throw UsageError(where + "a line longer than 1 MiB, the most a --variables line may hold");
+        if (text.size() + got.size() > kLargestFile)
+            throw UsageError(where + "the file goes on past 256 MiB, the most a --variables file may hold");
+        text.append(got);
+    }
     if (file.bad())
         throw UsageError("cannot read the --variables file " + shownText(fileName));
     return text;

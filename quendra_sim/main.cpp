@@ -11,6 +11,7 @@
 
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
+#include "platform/linux/standard_descriptors.h"
 #include "quendra_sim/bus_object.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
@@ -120,6 +121,7 @@ int serve(quendra_sim::Options options)
 
 int main(int argc, char** argv)
 {
+    platform::keepStandardDescriptorsOpen();
     int exitCode = 0;
     std::optional<quendra_sim::Options> options = quendra_sim::optionsOrExit(arguments(argc, argv), exitCode);
     if (!options)

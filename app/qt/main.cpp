@@ -1,11 +1,16 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <chrono>
 
 #include "app/command_line.h"
+#include "app/qt/bus_start.h"
 #include "app/qt/dialogs.h"
+#include "app/qt/display_check.h"
 #include "app/qt/form1.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "automation/error.h"
+#include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
 
 namespace {
@@ -25,13 +30,21 @@ void identifyToTheDesktop()
 
 int main(int argc, char* argv[])
 {
+    platform::keepStandardDescriptorsOpen();
     // --help, --version and a usage error are answered before anything
     // opens a display or a bus, so the toolkit sees only what was let through.
     if (const auto answer = app::answerCommandLine(app::argumentsAfterName(argc, argv)))
         return app::printAnswer(*answer);
+    // Finding the runtime, or finding that there is none, takes no longer
+    // than one call, counted from here.
+    const auto startBound =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(automation::errors::kCallTimeoutMs);
+    if (const auto noDisplay = app::qt::endWithoutDisplay())
+        return *noDisplay;
+    app::qt::BusStart busStart(argv, startBound);
     QApplication application(argc, argv);
     identifyToTheDesktop();
-    automation::dbus::DBusObjectLookup lookup;
+    automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
     // Load runs from the event loop, not before it: until the loop has
@@ -40,6 +53,7 @@ int main(int argc, char* argv[])
     // instead of handling it, and anyone on the bus could fill it while Load
     // waits for the runtime.
     QTimer::singleShot(0, &form, [&] {
+        busStart.toolkitStarted();
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {

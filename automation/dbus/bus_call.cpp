@@ -10,7 +10,6 @@
 namespace automation::dbus {
 namespace {
 
-constexpr std::chrono::milliseconds kCallBound{kCallTimeoutMs};
 // After a call has timed out the bus is asked whether the runtime is still
 // connected. The bus answers that from its own tables at once; if it does
 // not, it cannot say, and the call counts as unanswered.
@@ -84,10 +83,10 @@ Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destina
 
 }  // namespace
 
-unique_message callOnBus(BusConnection& bus, DBusMessage* call)
+unique_message callOnBus(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound)
 {
     const std::string destination = dbus_message_get_destination(call) ? dbus_message_get_destination(call) : "";
-    BusConnection::Exchange answer = bus.exchange(call, kCallBound);
+    BusConnection::Exchange answer = bus.exchange(call, bound);
     switch (answer.outcome) {
     case BusConnection::Outcome::Disconnected: throw errors::serverUnavailable();
     case BusConnection::Outcome::TimedOut: throw timedOut(bus, destination, dbus_message_get_member(call));

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "automation/dbus/bus_connection.h"
+#include "automation/error.h"
 
 namespace automation::dbus {
 
-// Sends a call and waits for its reply within the call bound, and maps a
-// failed call to an automation Error. The reply is returned only when it is
-// no error.
-unique_message callOnBus(BusConnection& bus, DBusMessage* call);
+inline constexpr std::chrono::milliseconds kCallBound{errors::kCallTimeoutMs};
+
+// Sends a call and waits for its reply within the bound, the call bound
+// unless a shorter one is given, and maps a failed call to an automation
+// Error. The reply is returned only when it is no error.
+unique_message callOnBus(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound = kCallBound);
 
 // A new method call, or Error 438 when the member is no D-Bus member name:
 // such a member cannot exist on any object.

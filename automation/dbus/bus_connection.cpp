@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace automation::dbus {
@@ -41,6 +45,54 @@ std::string sessionBusAddress()
     return address;
 }
 
+// libdbus connects in blocking mode: to a unix socket whose listen queue
+// is full, or a TCP peer that never completes the handshake, the connect
+// waits without a limit. It is made on a thread of its own, and waited for
+// only until the deadline; a connect that comes through later is closed by
+// that thread, and one that never does holds nothing but the thread.
+class ConnectAttempt {
+public:
+    static DBusConnection* connectNotPast(const std::string& address, Clock::time_point deadline)
+    {
+        auto attempt = std::make_shared<ConnectAttempt>();
+        std::thread([attempt, address] { attempt->finish(connectNow(address)); }).detach();
+        std::unique_lock lock(attempt->mutex_);
+        if (!attempt->done_.wait_until(lock, deadline, [&] { return attempt->finished_; })) {
+            attempt->abandoned_ = true;
+            return nullptr;
+        }
+        return attempt->connection_;
+    }
+
+private:
+    static DBusConnection* connectNow(const std::string& address)
+    {
+        BusError error;
+        return dbus_connection_open_private(address.c_str(), error.get());
+    }
+
+    void finish(DBusConnection* connection)
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) {
+            if (connection) {
+                dbus_connection_close(connection);
+                dbus_connection_unref(connection);
+            }
+            return;
+        }
+        connection_ = connection;
+        finished_ = true;
+        done_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    DBusConnection* connection_ = nullptr;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};
+
 bool sameName(const char* a, std::string_view b) { return a && std::string_view(a) == b; }
 
 // A reply to our call: the right serial, from the peer that was called or
@@ -66,12 +118,17 @@ BusConnection::~BusConnection()
     }
 }
 
+bool BusConnection::connect(Clock::time_point deadline)
+{
+    if (!connection_ && !failed_ && !open(deadline))
+        failed_ = true;
+    return !failed_ && dbus_connection_get_is_connected(connection_);
+}
+
 BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::milliseconds bound)
 {
     const auto deadline = Clock::now() + bound;
-    if (!connection_ && !failed_ && !open(deadline))
-        failed_ = true;
-    if (failed_ || !dbus_connection_get_is_connected(connection_))
+    if (!connect(deadline))
         return {Outcome::Disconnected, {}};
     // A message sent before keeps its serial; a copy gets a new one, so that
     // a late answer to the earlier send is never taken for this one's.
@@ -92,8 +149,9 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
 void BusConnection::giveUp() { failed_ = true; }
 
 // Connects, authenticates and says Hello within the first call's bound, so
-// that a bus that has stopped answering holds the panel no longer than any
-// other call would.
+// that a bus that has stopped answering, or never accepts, holds the panel
+// no longer than any other call would. The authentication is read and
+// written by the same bounded loop as every reply.
 bool BusConnection::open(Clock::time_point deadline)
 {
     const std::string address = sessionBusAddress();
@@ -102,8 +160,7 @@ bool BusConnection::open(Clock::time_point deadline)
     // The process's signal handling is the program's business, not ours;
     // libdbus writes with MSG_NOSIGNAL anyway.
     dbus_connection_set_change_sigpipe(FALSE);
-    BusError error;
-    connection_ = dbus_connection_open_private(address.c_str(), error.get());
+    connection_ = ConnectAttempt::connectNotPast(address, deadline);
     if (!connection_)
         return false;
     dbus_connection_set_exit_on_disconnect(connection_, FALSE);

@@ -35,6 +35,11 @@ public:
     // cannot be reached, or that has once failed to answer, is Disconnected.
     Exchange exchange(DBusMessage* call, std::chrono::milliseconds bound);
 
+    // Opens the connection now, if it is not open: connects, authenticates
+    // and says Hello, not past `deadline`. False when the bus cannot be
+    // reached or does not answer in time; it is then given up.
+    bool connect(std::chrono::steady_clock::time_point deadline);
+
     // The bus has failed to answer a call of its own: it is given up, and
     // every later exchange is Disconnected at once.
     void giveUp();

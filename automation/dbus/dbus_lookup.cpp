@@ -1,6 +1,8 @@
 #include "automation/dbus/dbus_lookup.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "automation/dbus/bus_call.h"
 #include "automation/dbus/bus_mapping.h"
@@ -10,6 +12,11 @@
 namespace automation::dbus {
 
 DBusObjectLookup::DBusObjectLookup() : bus_(std::make_shared<BusConnection>()) {}
+
+DBusObjectLookup::DBusObjectLookup(std::shared_ptr<BusConnection> bus, std::chrono::steady_clock::time_point notPast)
+    : bus_(std::move(bus)), notPast_(notPast)
+{
+}
 
 DBusObjectLookup::~DBusObjectLookup() = default;
 
@@ -23,12 +30,20 @@ ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
     if (!dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         throw std::bad_alloc();
     // No owner raises here (NameHasNoOwner), which is the lookup's failure.
-    const unique_message reply = callOnBus(*bus_, ask.get());
+    const unique_message reply = callOnBus(*bus_, ask.get(), bound());
     const char* owner = nullptr;
     if (!dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) ||
         !dbus_validate_bus_name(owner, nullptr))
         throw errors::serverUnavailable();
     return std::make_shared<DBusObject>(bus_, owner, std::string(kDocumentPath));
+}
+
+std::chrono::milliseconds DBusObjectLookup::bound() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (notPast_ - now >= kCallBound)
+        return kCallBound;
+    return std::max(std::chrono::milliseconds::zero(), std::chrono::floor<std::chrono::milliseconds>(notPast_ - now));
 }
 
 }  // namespace automation::dbus

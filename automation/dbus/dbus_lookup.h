@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "automation/object.h"
@@ -15,12 +16,20 @@ class BusConnection;
 class DBusObjectLookup : public ActiveObjectLookup {
 public:
     DBusObjectLookup();
+    // On a connection opened before, and with every lookup done by
+    // `notPast`: the start of the program as a whole keeps to one bound,
+    // however much of it the connection has taken.
+    DBusObjectLookup(std::shared_ptr<BusConnection> bus, std::chrono::steady_clock::time_point notPast);
     ~DBusObjectLookup() override;
     ObjectRef getActiveObject(std::string_view classId) override;
 
 private:
-    // Opened by the first lookup, and shared with every object found.
+    std::chrono::milliseconds bound() const;
+
+    // Opened by the first lookup, unless given, and shared with every object
+    // found.
     std::shared_ptr<BusConnection> bus_;
+    std::chrono::steady_clock::time_point notPast_ = std::chrono::steady_clock::time_point::max();
 };
 
 }  // namespace automation::dbus

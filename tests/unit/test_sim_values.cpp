@@ -289,6 +289,16 @@ void TestSimValues::variablesFile_data()
     refused("bad value", "A=int16:x\n", "FILE:1: not a valid int16 value: \"x\"");
     refused("line number after CRLF", "A=1\r\n\r\nB\r\n", "FILE:3: expected PATH=VALUE or an option, got \"B\"");
     refused("NUL byte", QByteArray("A=a\0b\n", 6), "FILE:1: a NUL byte, which no bus text can hold, in \"A=a\\x00b\"");
+    // A line, or a file, beyond its bound is refused before it fills the
+    // memory: an endless input ends on its first line.
+    QByteArray longLine(1 << 20, 'x');
+    refused("a line of exactly 1 MiB is read", "A=1\n" + longLine.replace(0, 2, "B=") + "\nC\n",
+            "FILE:3: expected PATH=VALUE or an option, got \"C\"");
+    refused("a line beyond 1 MiB", "A=1\n" + longLine + "y\n",
+            "FILE:2: a line longer than 1 MiB, the most a --variables line may hold");
+    row("an endless file", {},
+        "usage error: /dev/zero:1: a line longer than 1 MiB, the most a --variables line may hold",
+        {"--variables", "/dev/zero"});
     row("missing file", {}, "usage error: cannot open the --variables file \"/nonexistent/v\"",
         {"--variables", "/nonexistent/v"});
     row("a folder", {}, "usage error: cannot open the --variables file \"/\"", {"--variables", "/"});

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The real panel on a real X display, with the accessibility bridge on, and
+# a session bus that does not answer at some point of the start. Each row
+# must end in the absence message and exit code 1, within 6 seconds of the
+# panel's start, however long the bus stays as it is.
+source "$(dirname "$0")/lib.sh"
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+bound_ms=6000
+pids=()
+trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A bus daemon of the row's own; sets $address and $daemon.
+real_bus() {
+  dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>/dev/null &
+  daemon=$!
+  pids+=("$daemon")
+  wait_until 10 test -s "$work/address" || fail "no bus daemon"
+  address=$(head -n 1 "$work/address")
+}
+
+# The fixture at a socket of its own; sets $address.
+stalled_bus() {
+  local socket=$work/$1.socket
+  "$bin/stalled_bus" "$1" "$socket" >"$work/stalled.log" 2>&1 &
+  pids+=($!)
+  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus $1 did not start: $(cat "$work/stalled.log")"
+  address=unix:path=$socket
+}
+
+# Starts the panel on $address, then expects the message, no window, and
+# exit code 1 in time.
+expect_absence() {
+  local row=$1
+  local started
+  started=$(date +%s%N)
+  DBUS_SESSION_BUS_ADDRESS=$address "$bin/kesmira" &
+  local panel=$!
+  local box
+  box=$(wait_until 7 find_window DIALOG) || fail "$row: no message appeared"
+  if kesmira_windows | grep -q NORMAL; then fail "$row: the main window appeared"; fi
+  xdotool windowfocus --sync "$box" key Return
+  wait_exit $panel 8
+  local spent=$((($(date +%s%N) - started) / 1000000))
+  [[ $status == 1 ]] || fail "$row: exit code $status, expected 1"
+  ((spent <= bound_ms)) || fail "$row: ended after $spent ms, more than $bound_ms"
+  echo "$row: message, exit code 1, after $spent ms"
+}
+
+# The same on TCP; sets $address.
+stalled_tcp_bus() {
+  stalled_bus never-accepts-tcp
+  address="tcp:host=127.0.0.1,port=$(cat "$work/never-accepts-tcp.socket")"
+}
+
+freeze_daemon() { kill -STOP "$daemon"; }
+
+# row | how the bus is made. "Just after the panel's own connection" is the
+# toolkit's turn: its connection is the one that gets no answer.
+rows=(
+  "frozen before the start|real_bus; freeze_daemon"
+  "frozen just after the panel's own connection|stalled_bus hello-then-silent"
+  "a socket that never accepts|stalled_bus never-accepts"
+  "a TCP port that never accepts|stalled_tcp_bus"
+  "a socket that accepts and never answers the authentication|stalled_bus silent-auth"
+)
+for entry in "${rows[@]}"; do
+  IFS='|' read -r row setup <<<"$entry"
+  eval "$setup"
+  expect_absence "$row"
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
+  pids=()
+done
+echo "bounded start: every row showed the absence message and ended with 1 in time"
