@@ -33,7 +33,8 @@ constexpr const char* kOptions =
     "It takes no other options, nor the toolkit's own (-platform, -style ...).\n";
 constexpr const char* kExitCodes =
     "Exit status: 0 the window was closed, 1 no Quendra was running,\n"
-    "2 a run-time error ended the program, 64 a usage error.\n";
+    "2 a run-time error ended the program, 64 a usage error,\n"
+    "69 no display was found.\n";
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
 
