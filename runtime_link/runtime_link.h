@@ -26,6 +26,8 @@ public:
     void Attach();
     void Release();
     bool attached() const { return document_ != nullptr; }
+    // The format a runtime's text answers are read in from now on.
+    void setNumberFormat(automation::NumberFormat format) { format_ = std::move(format); }
 
     automation::Variant ReadVariable(std::string_view path);
     void WriteVariable(std::string_view path, std::int16_t value);

@@ -7,10 +7,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <limits>
+#include <memory>
+#include <utility>
 
-#include "app/failure_report.h"
 #include "app/form_layout.h"
-#include "exchange/variable_exchange.h"
+#include "app/qt/line_edit_field.h"
 #include "platform/linux/qt_text.h"
 
 namespace app::qt {
@@ -102,7 +103,7 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 }  // namespace
 
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
-    : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
+    : dialogs_(dialogs), panel_(lookup, *this, std::move(format))
 {
     static const bool accessibleFormInstalled = (QAccessible::installFactory(&accessibleForm), true);
     (void)accessibleFormInstalled;
@@ -132,10 +133,10 @@ void Form1::createControls()
             if (pendingLabel)
                 pendingLabel->setBuddy(edit);
             pendingLabel = nullptr;
-            fields_.emplace(std::string(entry.name), LineEditField(edit));
+            panel_.addTextField(entry.name, std::make_unique<LineEditField>(edit));
         }
         if (auto* button = qobject_cast<QPushButton*>(control))
-            connect(button, &QPushButton::clicked, this, &Form1::onCommand1Clicked);
+            connect(button, &QPushButton::clicked, this, &Form1::Command1_Click);
         if (entry.focusOrder && previous)
             setTabOrder(previous, control);
         if (entry.focusOrder)
@@ -145,28 +146,15 @@ void Form1::createControls()
     }
 }
 
-void Form1::Load()
-{
-    underFailurePolicy(
-        [this] {
-            link_.Attach();
-            exchange::ReadAll(link_, *this, format_);
-        },
-        errorBox());
-}
-
-void Form1::onCommand1Clicked()
-{
-    try {
-        Command1_Click();
-    } catch (const ProgramEnd& end) {
-        emit ended(exitStatus(end.exitCode));
-    }
-}
+void Form1::Load() { panel_.Load(); }
 
 void Form1::Command1_Click()
 {
-    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox());
+    try {
+        panel_.Command1_Click();
+    } catch (const ProgramEnd& end) {
+        emit ended(exitStatus(end.exitCode));
+    }
 }
 
 void Form1::showEvent(QShowEvent* event)
@@ -178,19 +166,14 @@ void Form1::showEvent(QShowEvent* event)
         selectWholeText(first);
 }
 
+// A close asked for during a round stays open until the round has ended;
+// the panel then ends the program.
 void Form1::closeEvent(QCloseEvent* event)
 {
-    Unload();
-    event->accept();
-}
-
-void Form1::Unload() { link_.Release(); }
-
-ErrorBox Form1::errorBox()
-{
-    return [this](const std::string& text) {
-        dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text));
-    };
+    if (panel_.Unload())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // Once the window is on screen a message sits over it; before, it has no owner.
@@ -201,8 +184,9 @@ void Form1::showInformation(std::string_view text)
     dialogs_.information(dialogOwner(), toQString(kApplicationTitle), toQString(text));
 }
 
-void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
-
-exchange::TextField& Form1::field(std::string_view name) { return fields_.find(name)->second; }
+void Form1::showError(const std::string& text)
+{
+    dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text));
+}
 
 }  // namespace app::qt

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <QWidget>
-#include <map>
 #include <string>
+#include <string_view>
 
-#include "app/failure_report.h"
+#include "app/panel.h"
 #include "app/qt/dialogs.h"
-#include "app/qt/line_edit_field.h"
 #include "automation/number_format.h"
-#include "exchange/text_field.h"
-#include "runtime_link/runtime_link.h"
 
 namespace app::qt {
 
-class Form1 : public QWidget, private runtime_link::Host, private exchange::TextFields {
+// The Qt window: its controls from the table, its keys, and its boxes. What
+// the events do is the panel's.
+class Form1 : public QWidget, private PanelWindow {
     Q_OBJECT
 
 public:
@@ -22,7 +21,7 @@ public:
     // Attaches to the runtime and fills the boxes; throws ProgramEnd when the
     // program must end instead of showing the window.
     void Load();
-    runtime_link::RuntimeLink& link() { return link_; }
+    runtime_link::RuntimeLink& link() { return panel_.link(); }
 
 signals:
     // The program must end with this exit code (after an error in an event).
@@ -34,20 +33,14 @@ protected:
 
 private:
     void createControls();
-    void onCommand1Clicked();
     void Command1_Click();
-    void Unload();
-    ErrorBox errorBox();
     QWidget* dialogOwner();
 
     void showInformation(std::string_view text) override;
-    [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
-    exchange::TextField& field(std::string_view name) override;
+    void showError(const std::string& text) override;
 
     Dialogs& dialogs_;
-    automation::NumberFormat format_;
-    runtime_link::RuntimeLink link_;
-    std::map<std::string, LineEditField, std::less<>> fields_;
+    Panel panel_;
     bool shown_ = false;
 };
 

@@ -4,11 +4,10 @@
 
 #include <windowsx.h>
 
-#include <stdexcept>
+#include <memory>
 #include <system_error>
 
 #include "app/form_layout.h"
-#include "exchange/variable_exchange.h"
 #include "platform/win32/text.h"
 
 namespace app::win32 {
@@ -180,7 +179,7 @@ void EditField::setText(std::string_view text) { ::SetWindowTextW(edit_, toUtf16
 // The program's side ---------------------------------------------------------
 
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
-    : dialogs_(dialogs), format_(std::move(format)), link_(lookup, *this, format_)
+    : dialogs_(dialogs), panel_(lookup, *this, std::move(format))
 {
     registerWindowClass(&Form1::windowProc);
     // The window binds itself to this object in WM_NCCREATE and takes its
@@ -202,15 +201,7 @@ Form1::~Form1()
         ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
 }
 
-void Form1::Load()
-{
-    underFailurePolicy(
-        [this] {
-            link_.Attach();
-            exchange::ReadAll(link_, *this, format_);
-        },
-        errorBox());
-}
+void Form1::Load() { panel_.Load(); }
 
 void Form1::show(int showCommand)
 {
@@ -256,13 +247,6 @@ std::optional<int> Form1::exitCode() const
     return exitStatus(*exitCode_);
 }
 
-void Form1::Command1_Click()
-{
-    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox());
-}
-
-void Form1::Unload() { link_.Release(); }
-
 // The first reason given is the one the program ends with.
 void Form1::end(ExitCode exitCode) noexcept
 {
@@ -275,24 +259,12 @@ void Form1::end(ExitCode exitCode) noexcept
 // A message before the window is on screen has no owner to disable.
 HWND Form1::dialogOwner() const { return ::IsWindowVisible(window()) ? window() : nullptr; }
 
-ErrorBox Form1::errorBox()
-{
-    return [this](const std::string& text) {
-        discardQueuedInput();
-        showError(dialogs_, dialogOwner(), text);
-    };
-}
-
 void Form1::showInformation(std::string_view text) { win32::showInformation(dialogs_, dialogOwner(), text); }
 
-void Form1::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
-
-exchange::TextField& Form1::field(std::string_view name)
+void Form1::showError(const std::string& text)
 {
-    const auto found = fields_.find(name);
-    if (found == fields_.end())
-        throw std::logic_error("no text box named " + std::string(name));
-    return found->second;
+    discardQueuedInput();
+    win32::showError(dialogs_, dialogOwner(), text);
 }
 
 // The window's side: one small function per message ----------------------------
@@ -314,7 +286,7 @@ LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPA
     } catch (const ProgramEnd& ending) {
         form->end(ending.exitCode);
     } catch (...) {
-        form->end(reportFailure(std::current_exception(), form->errorBox()));
+        form->end(reportFailure(std::current_exception(), [form](const std::string& text) { form->showError(text); }));
     }
     return 0;
 }
@@ -362,7 +334,7 @@ void Form1::createControls()
         controls_.emplace(std::string(entry.name), child);
         if (entry.kind == ControlKind::TextBox) {
             ::SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
-            fields_.emplace(std::string(entry.name), EditField(child));
+            panel_.addTextField(entry.name, std::make_unique<EditField>(child));
         }
     }
 }
@@ -387,7 +359,7 @@ void Form1::OnCommand(int id, UINT notification)
     // Enter and Esc in a box arrive as IDOK and IDCANCEL, and so do nothing.
     const ControlSpec* entry = entryOf(id);
     if (entry && entry->kind == ControlKind::Button && notification == BN_CLICKED)
-        Command1_Click();
+        panel_.Command1_Click();
 }
 
 // A plain window, unlike a dialog, forgets which control had the focus when
@@ -423,8 +395,8 @@ LRESULT Form1::OnGetDefId()
 
 void Form1::OnClose()
 {
-    Unload();
-    end(ExitCode::Closed);
+    if (panel_.Unload())
+        end(ExitCode::Closed);
 }
 
 void Form1::OnDestroy()

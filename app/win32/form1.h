@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/failure_report.h"
+#include "app/panel.h"
 #include "app/win32/dialogs.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
 #include "platform/win32/unique_any.h"
-#include "runtime_link/runtime_link.h"
 
 namespace app::win32 {
 
@@ -38,8 +37,8 @@ private:
 // The one window, created hidden. Load fills it; show puts it on screen and
 // run handles its messages until the program ends. Every end after Load
 // goes through end(): it destroys the window, and the exit code becomes the
-// message loop's WM_QUIT.
-class Form1 : private runtime_link::Host, private exchange::TextFields {
+// message loop's WM_QUIT. What the events do is the panel's.
+class Form1 : private PanelWindow {
 public:
     Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format);
     ~Form1();
@@ -61,7 +60,7 @@ public:
     HWND control(std::string_view name) const;
     // Set once the window has ended: the code the program ends with.
     std::optional<int> exitCode() const;
-    runtime_link::RuntimeLink& link() { return link_; }
+    runtime_link::RuntimeLink& link() { return panel_.link(); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,21 +78,15 @@ private:
 
     void createControls();
     void applyDpi(UINT dpi);
-    void Command1_Click();
-    void Unload();
     void end(ExitCode exitCode) noexcept;
     HWND dialogOwner() const;
-    ErrorBox errorBox();
 
     void showInformation(std::string_view text) override;
-    [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
-    exchange::TextField& field(std::string_view name) override;
+    void showError(const std::string& text) override;
 
     Dialogs& dialogs_;
-    automation::NumberFormat format_;
-    runtime_link::RuntimeLink link_;
+    Panel panel_;
     std::map<std::string, HWND, std::less<>> controls_;
-    std::map<std::string, EditField, std::less<>> fields_;
     HWND lastFocus_ = nullptr;
     std::optional<ExitCode> exitCode_;
     std::exception_ptr createError_;

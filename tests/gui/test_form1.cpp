@@ -28,9 +28,9 @@ namespace {
 
 using tests::support::RecordedDialog;
 using tests::support::ReportCase;
-using tests::support::reportCases;
 using tests::support::ScriptedDialogs;
 using tests::support::StandardErrorCapture;
+using tests::support::windowReportCases;
 
 using Runtime = tests::support::MemoryRuntime;
 using Lookup = tests::support::MemoryLookup;
@@ -101,7 +101,6 @@ private slots:
     void tabOrderCyclesThroughBoxesAndButton();
     void noRuntimeShowsTheMessageAndNeverTheWindow();
     void loadFillsTheBoxes();
-    void loadErrorIsReportedAndEnds();
     void clickWritesAndErrorEnds();
     void enterAndEscapeDoNotPressTheButton();
     void closeReleasesTheReferenceOnce();
@@ -191,6 +190,7 @@ void TestForm1::tabOrderCyclesThroughBoxesAndButton()
     }
 }
 
+// The message's words and the exit code are the panel's (test_panel).
 void TestForm1::noRuntimeShowsTheMessageAndNeverTheWindow()
 {
     Fixture fixture(nullptr);
@@ -198,9 +198,8 @@ void TestForm1::noRuntimeShowsTheMessageAndNeverTheWindow()
     QCOMPARE(fixture.dialogs.shown.size(), 1u);
     QCOMPARE(fixture.dialogs.shown[0].kind, "information");
     QCOMPARE(fixture.dialogs.shown[0].caption, "Kesmira");
-    QCOMPARE(fixture.dialogs.shown[0].text, "Unable to find Quendra! Check if it's running.");
+    QCOMPARE(fixture.dialogs.shown[0].owner, nullptr);
     QVERIFY(!fixture.form.isVisible());
-    QVERIFY(!fixture.form.link().attached());
 }
 
 void TestForm1::loadFillsTheBoxes()
@@ -213,19 +212,6 @@ void TestForm1::loadFillsTheBoxes()
         texts << fixture.child<QLineEdit>(name)->text();
     QCOMPARE(texts, (QStringList{"12", "-5", "3.75", "abc"}));
     QVERIFY(fixture.dialogs.shown.empty());
-}
-
-void TestForm1::loadErrorIsReportedAndEnds()
-{
-    Runtime runtime;
-    runtime.values["VAR00002"] = std::int32_t(40000);
-    Fixture fixture(&runtime);
-    QCOMPARE(fixture.load(), 2);
-    QCOMPARE(fixture.dialogs.shown.size(), 1u);
-    QCOMPARE(fixture.dialogs.shown[0].kind, "error");
-    QCOMPARE(fixture.dialogs.shown[0].caption, "Kesmira");
-    QVERIFY(fixture.dialogs.shown[0].text.startsWith("Run-time error '6':\n\nOverflow\n\n"));
-    QCOMPARE(fixture.child<QLineEdit>("Text1")->text(), QString());
 }
 
 void TestForm1::clickWritesAndErrorEnds()
@@ -433,16 +419,17 @@ void TestForm1::windowIsAnAccessibleFrame()
 void TestForm1::reports_data()
 {
     QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < reportCases().size(); ++i)
-        QTest::newRow(reportCases()[i].name) << int(i);
+    for (std::size_t i = 0; i < windowReportCases().size(); ++i)
+        QTest::newRow(windowReportCases()[i]->name) << int(i);
 }
 
-// The same words in the box and on standard error; the box sits over the
-// window once it is shown, and has no owner before.
+// The panel's words in the box and on standard error (test_panel has every
+// report); the box sits over the window once it is shown, and has no owner
+// before.
 void TestForm1::reports()
 {
     QFETCH(int, index);
-    const ReportCase& row = reportCases()[std::size_t(index)];
+    const ReportCase& row = *windowReportCases()[std::size_t(index)];
     Runtime runtime;
     if (row.arrange)
         row.arrange(runtime);

@@ -4,6 +4,7 @@
 // both platforms. It counts its live documents, so that a test sees when the
 // window has let go of its reference.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ struct MemoryRuntime {
     // Calls that fail, by member and path ("SetVariableValue VAR00002"),
     // with the error the runtime raises for them.
     std::map<std::string, automation::Error> failures;
+    // Called inside each call, by member and path, before it is answered:
+    // what a window might be asked meanwhile.
+    std::function<void(std::string_view member, const std::string& path)> duringCall;
 };
 
 class MemoryDatabase : public automation::Object {
@@ -33,6 +37,8 @@ public:
     automation::Variant call(std::string_view member, const std::vector<automation::Argument>& arguments) override
     {
         const std::string path = std::get<std::string>(arguments.at(0).value);
+        if (runtime_.duringCall)
+            runtime_.duringCall(member, path);
         if (const auto failure = runtime_.failures.find(std::string(member) + " " + path);
             failure != runtime_.failures.end())
             throw failure->second;

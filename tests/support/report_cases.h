@@ -1,6 +1,6 @@
 #pragma once
 
-// The failure reports of the window, the same on both platforms: each case
+// The failure reports of the panel, the same on both platforms: each case
 // arranges a fault in the in-memory runtime or a box, and gives the report's
 // whole text, which the box and standard error both show.
 
@@ -29,6 +29,10 @@ inline const std::vector<ReportCase>& reportCases()
         {"start-up: a value that does not fit", [](MemoryRuntime& r) { r.values["VAR00002"] = std::int32_t(40000); },
          nullptr, nullptr, false,
          "Run-time error '6':\n\nOverflow\n\n"
+         "Start-up stopped while converting the value of VAR00002.\nNothing was written."},
+        {"start-up: a value that is no number", [](MemoryRuntime& r) { r.values["VAR00002"] = std::string("x"); },
+         nullptr, nullptr, false,
+         "Run-time error '13':\n\nType mismatch\n\n"
          "Start-up stopped while converting the value of VAR00002.\nNothing was written."},
         {"start-up: the runtime gone while reading",
          [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); },
@@ -83,6 +87,22 @@ inline const std::vector<ReportCase>& reportCases()
          "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
     };
     return cases;
+}
+
+// The first start-up case and the first "Set Values" case: what a window
+// adds to the panel's report, its box before and after it is shown.
+inline std::vector<const ReportCase*> windowReportCases()
+{
+    std::vector<const ReportCase*> chosen;
+    for (const bool setValues : {false, true}) {
+        for (const ReportCase& row : reportCases()) {
+            if (row.setValues == setValues) {
+                chosen.push_back(&row);
+                break;
+            }
+        }
+    }
+    return chosen;
 }
 
 }  // namespace tests::support

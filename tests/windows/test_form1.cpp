@@ -297,21 +297,6 @@ void loadFillsTheBoxes()
     checkEqual(f.dialogs.shown.size(), 0u, "messages");
 }
 
-void loadErrorIsReportedAndEnds()
-{
-    Runtime runtime;
-    runtime.values["VAR00002"] = std::string("x");
-    Fixture f(&runtime);
-    checkEqual(f.load(), 2, "exit code");
-    checkEqual(f.dialogs.shown.size(), 1u, "messages");
-    checkEqual(f.dialogs.shown.front().kind, "error", "kind");
-    checkEqual(f.dialogs.shown.front().text,
-               "Run-time error '13':\n\nType mismatch\n\n"
-               "Start-up stopped while converting the value of VAR00002.\nNothing was written.",
-               "text");
-    checkEqual(f.text("Text1"), "", "Text1 was filled before the failure");
-}
-
 void clickWritesAndErrorEnds()
 {
     Runtime runtime;
@@ -495,8 +480,8 @@ struct DpiRow {
 
 void captionsFit(const DpiRow& row) { captionsFitAtDpi(row.dpi); }
 
-// The same reports as on Linux: the box has no owner before the window is
-// shown, and the window after.
+// The panel's reports, as on Linux (test_panel has every report): the box
+// has no owner before the window is shown, and the window after.
 void reportOf(const tests::support::ReportCase& row)
 {
     Runtime runtime;
@@ -629,7 +614,6 @@ std::vector<tests::windows::Case> cases()
     all.push_back({"WM_DPICHANGED re-places the controls", dpiChangeReplacesTheControls});
     all.push_back({"no runtime shows the message, never the window", noRuntimeShowsTheMessageAndNeverTheWindow});
     all.push_back({"Load fills the boxes", loadFillsTheBoxes});
-    all.push_back({"a Load error is reported and ends with 2", loadErrorIsReportedAndEnds});
     all.push_back({"a click writes; a bad text ends with 2", clickWritesAndErrorEnds});
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
     tests::windows::addRows<KeysRow>(all, "keys:",
@@ -663,8 +647,8 @@ std::vector<tests::windows::Case> cases()
         longValueIsNeverCut);
     tests::windows::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}},
                                     captionsFit);
-    for (const tests::support::ReportCase& row : tests::support::reportCases())
-        all.push_back({std::string("report, ") + row.name, [&row] { reportOf(row); }});
+    for (const tests::support::ReportCase* row : tests::support::windowReportCases())
+        all.push_back({std::string("report, ") + row->name, [row] { reportOf(*row); }});
     const std::string cut = " [... cut here; the whole text is on standard error]";
     std::string alphabet;
     for (int i = 0; i < 2048; ++i)

@@ -1,0 +1,90 @@
+#include "app/panel.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "exchange/variable_exchange.h"
+
+namespace app {
+namespace {
+
+// Up while a round runs, down however it ends.
+class RoundInProgress {
+public:
+    explicit RoundInProgress(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RoundInProgress() { flag_ = false; }
+    RoundInProgress(const RoundInProgress&) = delete;
+    RoundInProgress& operator=(const RoundInProgress&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+Panel::Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format)
+    : window_(window), format_(std::move(format)), link_(lookup, *this, format_)
+{
+}
+
+void Panel::addTextField(std::string_view name, std::unique_ptr<exchange::TextField> field)
+{
+    fields_.insert_or_assign(std::string(name), std::move(field));
+}
+
+void Panel::setNumberFormat(automation::NumberFormat format) { format_ = std::move(format); }
+
+// A round's work and its report run with the guard up; a close asked for
+// meanwhile is carried out after the report, and an end the round raised
+// (an error's 2) wins over it.
+template <typename Work>
+void Panel::round(Work&& work)
+{
+    if (inRound_)
+        return;
+    {
+        const RoundInProgress guard(inRound_);
+        const automation::NumberFormat format = format_;
+        link_.setNumberFormat(format);
+        underFailurePolicy([&] { work(format); }, [this](const std::string& text) { window_.showError(text); });
+    }
+    if (std::exchange(closeAsked_, false) && Unload())
+        throw ProgramEnd{ExitCode::Closed};
+}
+
+void Panel::Load()
+{
+    round([this](const automation::NumberFormat& format) {
+        link_.Attach();
+        exchange::ReadAll(link_, *this, format);
+    });
+}
+
+void Panel::Command1_Click()
+{
+    round([this](const automation::NumberFormat& format) { exchange::WriteAll(link_, *this, format); });
+}
+
+bool Panel::Unload()
+{
+    if (inRound_) {
+        closeAsked_ = true;
+        return false;
+    }
+    link_.Release();
+    return true;
+}
+
+void Panel::showInformation(std::string_view text) { window_.showInformation(text); }
+
+void Panel::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
+
+exchange::TextField& Panel::field(std::string_view name)
+{
+    const auto found = fields_.find(name);
+    if (found == fields_.end())
+        throw std::logic_error("no text box named " + std::string(name));
+    return *found->second;
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/failure_report.h"
+#include "automation/number_format.h"
+#include "automation/object.h"
+#include "exchange/text_field.h"
+#include "runtime_link/runtime_link.h"
+
+namespace app {
+
+// What the panel needs of the window that shows it: its two modal boxes,
+// under the application's title, over the window once it is on screen.
+class PanelWindow {
+public:
+    virtual ~PanelWindow() = default;
+    virtual void showInformation(std::string_view text) = 0;
+    virtual void showError(const std::string& text) = 0;
+};
+
+// The panel's behaviour, the same behind either window: the link to the
+// runtime, the number format, the text boxes by name, and the form's events
+// under the one failure policy. The window keeps only its toolkit's work.
+//
+// An event that ends the program throws ProgramEnd; the window ends with its
+// exit code. Load and Set Values are rounds, and one round runs at a time:
+// an event that arrives while one is in progress (a message answered inside
+// a call's wait, or inside the report's box) starts nothing, and a close
+// asked for then waits until the round has ended and its report has been
+// dismissed.
+class Panel : private runtime_link::Host, private exchange::TextFields {
+public:
+    Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format);
+
+    // The window's box of a control name ("Text1"), which the panel fills and reads.
+    void addTextField(std::string_view name, std::unique_ptr<exchange::TextField> field);
+    // The format the next round uses; a round in progress keeps its own.
+    void setNumberFormat(automation::NumberFormat format);
+
+    // Attaches to the runtime and fills the boxes.
+    void Load();
+    // "Set Values": writes the boxes back to the runtime.
+    void Command1_Click();
+    // The window asks to close: true when it may close now, with the link
+    // released. During a round, false: the round throws ProgramEnd (Closed)
+    // when it has ended, unless it ends the program otherwise.
+    [[nodiscard]] bool Unload();
+
+    // Whether the window may end now: not during a round.
+    bool mayEnd() const { return !inRound_; }
+    runtime_link::RuntimeLink& link() { return link_; }
+
+private:
+    template <typename Work>
+    void round(Work&& work);
+
+    void showInformation(std::string_view text) override;
+    [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
+    exchange::TextField& field(std::string_view name) override;
+
+    PanelWindow& window_;
+    automation::NumberFormat format_;
+    runtime_link::RuntimeLink link_;
+    std::map<std::string, std::unique_ptr<exchange::TextField>, std::less<>> fields_;
+    bool inRound_ = false;
+    bool closeAsked_ = false;
+};
+
+}  // namespace app

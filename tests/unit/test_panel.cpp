@@ -1,0 +1,329 @@
+// The panel behind both windows, with no toolkit: its boxes are strings, its
+// window records the boxes it is asked to show, and the runtime is in memory.
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panel.h"
+#include "automation/error.h"
+#include "tests/support/memory_runtime.h"
+#include "tests/support/report_cases.h"
+#include "tests/support/standard_error_capture.h"
+
+namespace {
+
+using tests::support::ReportCase;
+using tests::support::reportCases;
+using tests::support::StandardErrorCapture;
+
+using Runtime = tests::support::MemoryRuntime;
+using Lookup = tests::support::MemoryLookup;
+
+constexpr const char* kBoxes[] = {"Text1", "Text2", "Text3", "Text4"};
+
+class StringField : public exchange::TextField {
+public:
+    explicit StringField(std::string& text) : text_(text) {}
+    std::string text() const override { return text_; }
+    void setText(std::string_view text) override { text_ = std::string(text); }
+
+private:
+    std::string& text_;
+};
+
+struct Shown {
+    std::string kind;
+    std::string text;
+};
+
+// Records each box; `whileShown` runs inside it, as an event would that
+// the box's own message loop hands on.
+class RecordingWindow : public app::PanelWindow {
+public:
+    void showInformation(std::string_view text) override { show("information", std::string(text)); }
+    void showError(const std::string& text) override { show("error", text); }
+
+    std::vector<Shown> shown;
+    std::function<void()> whileShown;
+
+private:
+    void show(const char* kind, std::string text)
+    {
+        shown.push_back({kind, std::move(text)});
+        if (whileShown)
+            whileShown();
+    }
+};
+
+// The panel with its four boxes; `running` null means no runtime. An
+// event's end is its exit code, -1 when the program goes on.
+struct Fixture {
+    explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","})
+    {
+        if (!withBoxes)
+            return;
+        for (const char* name : kBoxes)
+            panel.addTextField(name, std::make_unique<StringField>(boxes[name]));
+    }
+    static int endOf(const std::function<void()>& event)
+    {
+        try {
+            event();
+        } catch (const app::ProgramEnd& end) {
+            return exitStatus(end.exitCode);
+        }
+        return -1;
+    }
+    int load()
+    {
+        return endOf([this] { panel.Load(); });
+    }
+    int setValues()
+    {
+        return endOf([this] { panel.Command1_Click(); });
+    }
+    QStringList texts()
+    {
+        QStringList all;
+        for (const char* name : kBoxes)
+            all << QString::fromStdString(boxes[name]);
+        return all;
+    }
+
+    Lookup lookup;
+    RecordingWindow window;
+    app::Panel panel;
+    std::map<std::string, std::string> boxes;
+};
+
+std::int16_t written(Runtime& runtime, const char* path) { return std::get<std::int16_t>(runtime.values[path]); }
+
+}  // namespace
+
+class TestPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noRuntimeShowsTheMessageAndEndsWithOne();
+    void loadFillsTheBoxes();
+    void setValuesWritesEveryBox();
+    void reports_data();
+    void reports();
+    void aBoxTheWindowNeverGaveIsAnInternalError();
+    void unloadReleasesTheReferenceOnce();
+    void eventsDuringARound_data();
+    void eventsDuringARound();
+    void eachRoundUsesTheFormatInForceWhenItStarts();
+};
+
+void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
+{
+    Fixture fixture(nullptr);
+    QCOMPARE(fixture.load(), 1);
+    QCOMPARE(fixture.window.shown.size(), 1u);
+    QCOMPARE(fixture.window.shown[0].kind, "information");
+    QCOMPARE(fixture.window.shown[0].text, "Unable to find Quendra! Check if it's running.");
+    QVERIFY(!fixture.panel.link().attached());
+    QCOMPARE(fixture.texts(), (QStringList{"", "", "", ""}));
+}
+
+void TestPanel::loadFillsTheBoxes()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    QCOMPARE(fixture.texts(), (QStringList{"12", "-5", "3.75", "abc"}));
+    QVERIFY(fixture.window.shown.empty());
+    QVERIFY(fixture.panel.link().attached());
+}
+
+void TestPanel::setValuesWritesEveryBox()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    fixture.boxes["Text1"] = "15";
+    fixture.boxes["Text2"] = " -300 ";
+    fixture.boxes["Text4"] = "007";
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(runtime.writes,
+             (std::vector<std::string>{"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"}));
+    QCOMPARE(written(runtime, "VAR00001"), 15);
+    QCOMPARE(written(runtime, "VAR00002"), -300);
+    QCOMPARE(written(runtime, "ChildPrj\\VAR00001"), 4);
+    QCOMPARE(written(runtime, "ChildPrj\\VAR00002"), 7);
+    QVERIFY(fixture.window.shown.empty());
+}
+
+void TestPanel::reports_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < reportCases().size(); ++i)
+        QTest::newRow(reportCases()[i].name) << int(i);
+}
+
+// One error box and the same words on standard error, then the end with 2.
+void TestPanel::reports()
+{
+    QFETCH(int, index);
+    const ReportCase& row = reportCases()[std::size_t(index)];
+    Runtime runtime;
+    if (row.arrange)
+        row.arrange(runtime);
+    Fixture fixture(&runtime);
+    StandardErrorCapture standardError;
+    int exitCode = fixture.load();
+    if (row.setValues) {
+        QCOMPARE(exitCode, -1);
+        fixture.boxes["Text4"] = "7";
+        if (row.box)
+            fixture.boxes[row.box] = row.text;
+        exitCode = fixture.setValues();
+    } else {
+        QCOMPARE(fixture.texts(), (QStringList{"", "", "", ""}));
+    }
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(fixture.window.shown.size(), 1u);
+    QCOMPARE(fixture.window.shown[0].kind, "error");
+    QCOMPARE(fixture.window.shown[0].text, std::string(row.expected));
+    QCOMPARE(standardError.text(), QString::fromUtf8(row.expected) + "\n");
+}
+
+// Both windows once found their boxes each in its own way, and one of them
+// did not look before it used what it found.
+void TestPanel::aBoxTheWindowNeverGaveIsAnInternalError()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime, false);
+    StandardErrorCapture standardError;
+    QCOMPARE(fixture.load(), 2);
+    QCOMPARE(fixture.window.shown.size(), 1u);
+    QCOMPARE(fixture.window.shown[0].text, "Run-time error '51':\n\nInternal error: no text box named Text1");
+}
+
+void TestPanel::unloadReleasesTheReferenceOnce()
+{
+    Runtime runtime;
+    {
+        Fixture fixture(&runtime);
+        QCOMPARE(fixture.load(), -1);
+        QCOMPARE(runtime.liveDocuments, 1);
+        QVERIFY(fixture.panel.Unload());
+        QCOMPARE(runtime.liveDocuments, 0);
+        QVERIFY(!fixture.panel.link().attached());
+        QVERIFY(fixture.panel.Unload());
+        QCOMPARE(runtime.liveDocuments, 0);
+    }
+    QCOMPARE(runtime.liveDocuments, 0);
+}
+
+// While Load or Set Values runs, another event may arrive: inside the wait
+// for a call, or inside the report's box. It starts nothing; a close waits
+// for the round's end, and an error's 2 wins over it.
+void TestPanel::eventsDuringARound_data()
+{
+    QTest::addColumn<bool>("duringLoad");
+    QTest::addColumn<QString>("failure");  // the call that fails, or none
+    QTest::addColumn<QString>("event");    // "Set Values", "Load" or "close"
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("exitCode");  // of the round; -1: the program goes on
+    const QString none;
+    const QString write = "SetVariableValue VAR00002";
+    const QString read = "GetVariableValue VAR00002";
+    QTest::newRow("Set Values during a write") << false << none << "Set Values" << 4 << 0 << -1;
+    QTest::newRow("Load during a write") << false << none << "Load" << 4 << 0 << -1;
+    QTest::newRow("close during a write") << false << none << "close" << 4 << 0 << 0;
+    QTest::newRow("Set Values during a read") << true << none << "Set Values" << 0 << 0 << -1;
+    QTest::newRow("close during a read") << true << none << "close" << 0 << 0 << 0;
+    QTest::newRow("Set Values during the report") << false << write << "Set Values" << 1 << 1 << 2;
+    QTest::newRow("close during the report") << false << write << "close" << 1 << 1 << 2;
+    QTest::newRow("close during a write that fails") << false << write << "close!" << 1 << 1 << 2;
+    QTest::newRow("close during a start-up report") << true << read << "close" << 0 << 1 << 2;
+}
+
+void TestPanel::eventsDuringARound()
+{
+    QFETCH(bool, duringLoad);
+    QFETCH(QString, failure);
+    QFETCH(QString, event);
+    QFETCH(int, writes);
+    QFETCH(int, boxes);
+    QFETCH(int, exitCode);
+    Runtime runtime;
+    if (!failure.isEmpty())
+        runtime.failures.emplace(failure.toStdString(), automation::errors::serverUnavailable());
+    Fixture fixture(&runtime);
+    bool closedAtOnce = true;
+    int events = 0;
+    const std::function<void()> arrive = [&] {
+        ++events;
+        if (event.startsWith("close"))
+            closedAtOnce = fixture.panel.Unload();
+        else if (event == "Load")
+            QCOMPARE(fixture.load(), -1);
+        else
+            QCOMPARE(fixture.setValues(), -1);
+        QVERIFY(!fixture.panel.mayEnd());
+    };
+    if (!duringLoad) {
+        QCOMPARE(fixture.load(), -1);
+        fixture.boxes["Text4"] = "7";
+    }
+    // "close!": inside the call, before it fails; otherwise inside the box
+    // when there is one, else inside the first call.
+    const bool inTheBox = !failure.isEmpty() && event != "close!";
+    if (inTheBox)
+        fixture.window.whileShown = arrive;
+    else
+        runtime.duringCall = [&](std::string_view, const std::string&) {
+            if (events == 0)
+                arrive();
+        };
+    StandardErrorCapture standardError;
+    QCOMPARE(duringLoad ? fixture.load() : fixture.setValues(), exitCode);
+    QCOMPARE(events, 1);
+    QCOMPARE(int(runtime.writes.size()), writes);
+    QCOMPARE(int(fixture.window.shown.size()), boxes);
+    if (event.startsWith("close"))
+        QVERIFY(!closedAtOnce);
+    QCOMPARE(fixture.panel.mayEnd(), true);
+    // A close carried out after the round has let go of the runtime.
+    if (exitCode == 0)
+        QCOMPARE(runtime.liveDocuments, 0);
+    if (exitCode == -1 && !duringLoad)
+        QCOMPARE(fixture.setValues(), -1);  // the next round runs as before
+}
+
+// The separators may change while the panel runs; a round keeps the ones it
+// started with, and the next round takes the new ones.
+void TestPanel::eachRoundUsesTheFormatInForceWhenItStarts()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    fixture.boxes["Text4"] = "7";
+    runtime.duringCall = [&](std::string_view, const std::string& path) {
+        if (path == "VAR00001")
+            fixture.panel.setNumberFormat({",", "."});
+    };
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(written(runtime, "ChildPrj\\VAR00001"), 4);  // "3.75" read with "."
+    runtime.duringCall = nullptr;
+
+    fixture.boxes["Text3"] = "1,5";
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(written(runtime, "ChildPrj\\VAR00001"), 2);
+
+    // A value shown in the old format is no number in the new one.
+    fixture.boxes["Text3"] = "3.75";
+    StandardErrorCapture standardError;
+    QCOMPARE(fixture.setValues(), 2);
+    QVERIFY(fixture.window.shown.back().text.starts_with("Run-time error '13':\n\nType mismatch\n\n"));
+}
+
+QTEST_GUILESS_MAIN(TestPanel)
+#include "test_panel.moc"
