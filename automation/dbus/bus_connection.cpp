@@ -58,20 +58,12 @@ bool isReplyTo(DBusMessage* message, std::uint32_t serial, const char* from)
 
 }  // namespace
 
-BusConnection::~BusConnection()
-{
-    if (connection_) {
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
-    }
-}
-
 BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::milliseconds bound)
 {
     const auto deadline = Clock::now() + bound;
     if (!connection_ && !failed_ && !open(deadline))
         failed_ = true;
-    if (failed_ || !dbus_connection_get_is_connected(connection_))
+    if (failed_ || !dbus_connection_get_is_connected(connection_.get()))
         return {Outcome::Disconnected, {}};
     // A message sent before keeps its serial; a copy gets a new one, so that
     // a late answer to the earlier send is never taken for this one's.
@@ -84,7 +76,7 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
     }
     dbus_message_set_auto_start(call, FALSE);
     dbus_uint32_t serial = 0;
-    if (!dbus_connection_send(connection_, call, &serial))
+    if (!dbus_connection_send(connection_.get(), call, &serial))
         throw std::bad_alloc();
     return await(serial, dbus_message_get_destination(call), deadline);
 }
@@ -103,42 +95,41 @@ bool BusConnection::open(Clock::time_point deadline)
     // libdbus writes with MSG_NOSIGNAL anyway.
     dbus_connection_set_change_sigpipe(FALSE);
     BusError error;
-    connection_ = dbus_connection_open_private(address.c_str(), error.get());
+    connection_.reset(dbus_connection_open_private(address.c_str(), error.get()));
     if (!connection_)
         return false;
-    dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+    dbus_connection_set_exit_on_disconnect(connection_.get(), FALSE);
     unique_message hello(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "Hello"));
     dbus_uint32_t serial = 0;
     if (hello)
         dbus_message_set_auto_start(hello.get(), FALSE);
-    if (!hello || !dbus_connection_send(connection_, hello.get(), &serial))
+    if (!hello || !dbus_connection_send(connection_.get(), hello.get(), &serial))
         throw std::bad_alloc();
     const Exchange answer = await(serial, kBusName.data(), deadline);
     const char* uniqueName = nullptr;
     if (answer.outcome == Outcome::Answered &&
         dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &uniqueName, DBUS_TYPE_INVALID) &&
-        dbus_bus_set_unique_name(connection_, uniqueName))
+        dbus_bus_set_unique_name(connection_.get(), uniqueName))
         return true;
-    dbus_connection_close(connection_);
-    dbus_connection_unref(std::exchange(connection_, nullptr));
+    connection_.reset();
     return false;
 }
 
 BusConnection::Exchange BusConnection::await(std::uint32_t serial, const char* from, Clock::time_point deadline)
 {
     for (;;) {
-        while (DBusMessage* raw = dbus_connection_pop_message(connection_)) {
+        while (DBusMessage* raw = dbus_connection_pop_message(connection_.get())) {
             unique_message message(raw);
             if (isReplyTo(raw, serial, from))
                 return {Outcome::Answered, std::move(message)};
             dismiss(raw);
         }
-        if (!dbus_connection_get_is_connected(connection_))
+        if (!dbus_connection_get_is_connected(connection_.get()))
             return {Outcome::Disconnected, {}};
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
             return {Outcome::TimedOut, {}};
-        dbus_connection_read_write(connection_, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        dbus_connection_read_write(connection_.get(), int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
 }
 
@@ -149,11 +140,11 @@ void BusConnection::dismiss(DBusMessage* message)
 {
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL || dbus_message_get_no_reply(message))
         return;
-    if (dbus_connection_get_outgoing_size(connection_) > kUnaskedAnswerBacklog)
+    if (dbus_connection_get_outgoing_size(connection_.get()) > kUnaskedAnswerBacklog)
         return;
     unique_message refusal(dbus_message_new_error(message, kNoMethods, "This client serves no methods"));
     if (refusal)
-        dbus_connection_send(connection_, refusal.get(), nullptr);
+        dbus_connection_send(connection_.get(), refusal.get(), nullptr);
 }
 
 }  // namespace automation::dbus

@@ -19,6 +19,16 @@ struct DBusUnref {
 
 using unique_message = std::unique_ptr<DBusMessage, DBusUnref<dbus_message_unref>>;
 
+// A private connection is closed before its last reference goes, as libdbus
+// asks; nobody else shares it.
+inline void closePrivate(DBusConnection* connection) noexcept
+{
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+}
+
+using unique_private_connection = std::unique_ptr<DBusConnection, DBusUnref<closePrivate>>;
+
 // Frees what a DBusError holds, if anything.
 class BusError {
 public:
