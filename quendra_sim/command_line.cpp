@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/utf8.h"
 #include "quendra_sim/com_only.h"
 #include "quendra_sim/display.h"
 #include "quendra_sim/path_index.h"
 #include "quendra_sim/usage_error.h"
-#include "quendra_sim/utf8.h"
 #include "quendra_sim/value_syntax.h"
 
 namespace quendra_sim {
@@ -76,7 +76,7 @@ bool saysNothing(std::string_view line)
 // line. A line that does not parse names the file and its line number.
 void addVariablesFile(std::vector<Variable>& variables, const std::string& fileName)
 {
-    const std::string text = withValidUtf8(readWholeFile(fileName));
+    const std::string text = platform::withValidUtf8(readWholeFile(fileName));
     std::string_view rest = text;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);

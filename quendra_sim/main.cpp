@@ -11,11 +11,11 @@
 
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
+#include "platform/utf8.h"
 #include "quendra_sim/bus_object.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/stop_signals.h"
-#include "quendra_sim/utf8.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<std::string> arguments(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(quendra_sim::withValidUtf8(argv[i]));
+        args.push_back(platform::withValidUtf8(argv[i]));
     return args;
 }
 
