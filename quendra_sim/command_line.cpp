@@ -8,8 +8,8 @@
 #include "automation/dbus/bus_mapping.h"
 #include "platform/utf8.h"
 #include "quendra_sim/com_only.h"
-#include "quendra_sim/display.h"
 #include "quendra_sim/path_index.h"
+#include "quendra_sim/shown_text.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/value_syntax.h"
 

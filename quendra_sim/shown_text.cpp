@@ -1,4 +1,4 @@
-#include "quendra_sim/display.h"
+#include "quendra_sim/shown_text.h"
 
 #include "platform/escaped_line.h"
 
