@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/dbus/bus_error.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
 #include "platform/utf8.h"

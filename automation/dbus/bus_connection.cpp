@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "automation/dbus/bus_error.h"
+
 namespace automation::dbus {
 namespace {
 
