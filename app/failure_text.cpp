@@ -121,6 +121,4 @@ FailureTexts failureTexts(std::exception_ptr error)
     return {reportText(report, details, ReportMedium::Box), reportText(report, details, ReportMedium::StandardError)};
 }
 
-std::string escapedForDisplay(std::string_view text) { return shownDescription(text, std::nullopt); }
-
 }  // namespace app

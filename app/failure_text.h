@@ -38,10 +38,4 @@ std::vector<std::string> detailsOf(std::exception_ptr error);
 
 std::string reportText(const FailureReport& report, const std::vector<std::string>& details, ReportMedium medium);
 
-// A runtime's text as one visible line: line breaks, other control
-// characters and the characters that reorder text (bidirectional overrides,
-// isolates and marks) become escapes such as \n, \x1B and \u202E, and bytes
-// that are not UTF-8 become \xNN.
-std::string escapedForDisplay(std::string_view text);
-
 }  // namespace app
