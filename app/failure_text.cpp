@@ -1,6 +1,9 @@
 #include "app/failure_text.h"
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "app/form_layout.h"
 #include "automation/error.h"
@@ -12,6 +15,15 @@ namespace {
 
 using exchange::RowError;
 using exchange::Step;
+
+enum class ReportMedium {
+    Box,            // the runtime's part cut to about kBoxDescriptionLength characters
+    StandardError,  // whole
+};
+
+// A runtime may send a description of any length; the box shows this many
+// characters of it, so that its button stays on screen.
+constexpr std::size_t kBoxDescriptionLength = 500;
 
 // The description as shown: escaped, and for the box cut after `limit`
 // characters, with a mark that says so.
@@ -84,8 +96,7 @@ std::string whatToDoNext(const automation::Error& error)
     return {};
 }
 
-}  // namespace
-
+// The paragraphs after the description, for the error being reported.
 std::vector<std::string> detailsOf(std::exception_ptr error)
 {
     std::vector<std::string> details;
@@ -113,6 +124,8 @@ std::string reportText(const FailureReport& report, const std::vector<std::strin
         text += "\n\n" + paragraph;
     return text;
 }
+
+}  // namespace
 
 FailureTexts failureTexts(std::exception_ptr error)
 {
