@@ -66,16 +66,20 @@ bool takeMinus(std::string_view& rest)
     return false;
 }
 
-// Where a no-break space groups digits, people type a plain space, and the
-// platform's conversions take it as the same separator.
-bool spaceGroups(const NumberFormat& format)
+// What people type for a group separator that no keyboard has: a plain
+// space where a no-break space groups digits (fr_FR), as the platform's
+// conversions take it, and an apostrophe where a right single quotation mark
+// does (de_CH). Empty where the separator is typed as it is.
+std::string_view typedGroupSeparator(const NumberFormat& format)
 {
-    return format.groupSeparator == "\u00a0" || format.groupSeparator == "\u202f";
+    if (format.groupSeparator == "\u00a0" || format.groupSeparator == "\u202f")
+        return " ";
+    return format.groupSeparator == "\u2019" ? "'" : "";
 }
 
 bool takeGroupSeparator(std::string_view& rest, const NumberFormat& format)
 {
-    return take(rest, format.groupSeparator) || (spaceGroups(format) && take(rest, " "));
+    return take(rest, format.groupSeparator) || take(rest, typedGroupSeparator(format));
 }
 
 // Takes the digits the text starts with, adds them to `digits`, and gives

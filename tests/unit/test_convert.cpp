@@ -28,6 +28,9 @@ const Region de{"de", {",", "."}};
 const Region fr{"fr", {",", "\u202f"}};  // a narrow no-break space groups digits
 const Region nbsp{"nbsp", {",", "\u00a0"}};
 const Region ar{"ar", {"\u066b", "\u066c"}};  // multibyte decimal separator too
+const Region ch{"ch", {".", "\u2019"}};       // a right single quotation mark groups digits
+const Region posix{"posix", {".", ""}};       // no grouping at all
+const Region mg{"mg", {",", ""}};             // a decimal comma, no grouping
 
 class StubObject : public automation::Object {
 public:
@@ -274,7 +277,7 @@ void TestConvert::toInt16_data()
     // is most likely another locale's decimal separator, and reading it as
     // grouping would multiply the value by 100 or 1000. Written for en_US
     // and put into each locale's separators.
-    for (const Region& region : {en, de, fr}) {
+    for (const Region& region : {en, de, fr, ch}) {
         for (const auto& [s, expected] : std::initializer_list<std::pair<const char*, int>>{{"1,234", 1234},
                                                                                             {"12,345", 12345},
                                                                                             {"-12,345", -12345},
@@ -307,6 +310,25 @@ void TestConvert::toInt16_data()
     R::failsText(fr, "12 34", errors::kTypeMismatch);
     R::failsText(fr, "1 234 5", errors::kTypeMismatch);
     R::failsText(fr, "1 234 567", errors::kOverflow);
+    // Where a right single quotation mark groups them, a typed apostrophe does.
+    R::okText(ch, "12'345", 12345);
+    R::okText(ch, "-1'234.5", -1234);
+    R::okText(ch, "1'234\u2019567e-3", 1235);
+    for (const char* s : {"1'2", "12'34", "1'234'5", "'123", "1''234"})
+        R::failsText(ch, s, errors::kTypeMismatch);
+    R::failsText(en, "1'234", errors::kTypeMismatch);
+    R::failsText(fr, "1'234", errors::kTypeMismatch);
+    // A locale without a group separator has no grouping: the comma that
+    // groups elsewhere is no number, unless it is the decimal separator.
+    for (const char* s : {"1,234", "12,345", "1,2", "1 234", "1\u00a0234", "1'234"})
+        R::failsText(posix, s, errors::kTypeMismatch);
+    R::okText(posix, "1234.5", 1234);
+    R::okText(posix, "-32768", -32768);
+    R::okText(mg, "2,5", 2);
+    R::okText(mg, "1,234", 1);
+    R::okText(mg, "1234,5", 1234);
+    for (const char* s : {"1.234", "2.5", "1 234"})
+        R::failsText(mg, s, errors::kTypeMismatch);
 
     // Blanks are the ASCII spaces and controls and the two no-break spaces,
     // before or after the number; no other space is one.
