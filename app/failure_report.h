@@ -29,8 +29,10 @@ using ErrorBox = std::function<void(const std::string& text)>;
 ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept;
 
 // Thrown to end the program with an exit code. It never crosses the
-// toolkit's event loop: Load runs before the loop starts, and each window
-// catches it where its events are handled.
+// toolkit's event loop: whoever calls Load catches it there (the Linux
+// program calls Load from its loop once the loop has started, the Windows
+// program before its loop starts), and each window catches it where its
+// events are handled.
 struct ProgramEnd {
     ExitCode exitCode;
 };

@@ -1,12 +1,14 @@
 #include "app/failure_text.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <cstddef>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "app/form_layout.h"
 #include "automation/error.h"
 #include "exchange/row_error.h"
+#include "platform/escaped_line.h"
 
 namespace app {
 namespace {
@@ -14,83 +16,24 @@ namespace {
 using exchange::RowError;
 using exchange::Step;
 
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
+enum class ReportMedium {
+    Box,            // the runtime's part cut to about kBoxDescriptionLength characters
+    StandardError,  // whole
 };
 
-// One UTF-8 sequence at the start of text, or none if it is not well formed.
-std::optional<Decoded> decodeUtf8(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
-        return Decoded{lead, 1};
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || text.size() < length)
-        return std::nullopt;
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return std::nullopt;
-    return Decoded{codePoint, length};
-}
-
-// Characters that break a line or change the order or direction in which
-// the text around them is shown.
-bool reordersOrBreaks(char32_t c)
-{
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-std::string hexEscape(const char* format, unsigned value)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-// How one character, or one stray byte, is shown; its length in the text.
-std::pair<std::string, std::size_t> shownCharacter(std::string_view text)
-{
-    const std::optional<Decoded> decoded = decodeUtf8(text);
-    if (!decoded)
-        return {hexEscape("\\x%02X", static_cast<unsigned char>(text[0])), 1};
-    const char32_t c = decoded->codePoint;
-    if (c == '\n')
-        return {"\\n", 1};
-    if (c == '\r')
-        return {"\\r", 1};
-    if (c == '\t')
-        return {"\\t", 1};
-    if (c < 0x20 || c == 0x7F)
-        return {hexEscape("\\x%02X", static_cast<unsigned>(c)), 1};
-    if (reordersOrBreaks(c))
-        return {hexEscape("\\u%04X", static_cast<unsigned>(c)), decoded->length};
-    return {std::string(text.substr(0, decoded->length)), decoded->length};
-}
+// A runtime may send a description of any length; the box shows this many
+// characters of it, so that its button stays on screen.
+constexpr std::size_t kBoxDescriptionLength = 500;
 
 // The description as shown: escaped, and for the box cut after `limit`
 // characters, with a mark that says so.
 std::string shownDescription(std::string_view description, std::optional<std::size_t> limit)
 {
-    std::string shown;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < description.size();) {
-        if (limit && characters == *limit)
-            return shown + " [... cut here; the whole text is on standard error]";
-        auto [piece, length] = shownCharacter(description.substr(at));
-        shown += piece;
-        at += length;
-        ++characters;
-    }
-    return shown;
+    const platform::EscapedLine shown = platform::escapedLine(description, {.quotes = false, .reordering = true},
+                                                              limit.value_or(std::string_view::npos));
+    if (shown.used < description.size())
+        return shown.text + " [... cut here; the whole text is on standard error]";
+    return shown.text;
 }
 
 std::string joined(const std::vector<std::string_view>& names)
@@ -153,8 +96,7 @@ std::string whatToDoNext(const automation::Error& error)
     return {};
 }
 
-}  // namespace
-
+// The paragraphs after the description, for the error being reported.
 std::vector<std::string> detailsOf(std::exception_ptr error)
 {
     std::vector<std::string> details;
@@ -183,13 +125,13 @@ std::string reportText(const FailureReport& report, const std::vector<std::strin
     return text;
 }
 
+}  // namespace
+
 FailureTexts failureTexts(std::exception_ptr error)
 {
     const FailureReport report = reportOf(error);
     const std::vector<std::string> details = detailsOf(error);
     return {reportText(report, details, ReportMedium::Box), reportText(report, details, ReportMedium::StandardError)};
 }
-
-std::string escapedForDisplay(std::string_view text) { return shownDescription(text, std::nullopt); }
 
 }  // namespace app

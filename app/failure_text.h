@@ -5,24 +5,12 @@
 // description. After them come paragraphs for the operator: where it
 // happened, what was already written, and what to do next.
 
-#include <cstddef>
 #include <exception>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "app/failure_report.h"
 
 namespace app {
-
-enum class ReportMedium {
-    Box,            // the runtime's part cut to about kBoxDescriptionLength characters
-    StandardError,  // whole
-};
-
-// A runtime may send a description of any length; the box shows this many
-// characters of it, so that its button stays on screen.
-inline constexpr std::size_t kBoxDescriptionLength = 500;
 
 struct FailureTexts {
     std::string box;
@@ -32,16 +20,5 @@ struct FailureTexts {
 // Both texts of the report of an error (call from a catch block, or with a
 // captured exception).
 FailureTexts failureTexts(std::exception_ptr error);
-
-// The paragraphs after the description, for the error being reported.
-std::vector<std::string> detailsOf(std::exception_ptr error);
-
-std::string reportText(const FailureReport& report, const std::vector<std::string>& details, ReportMedium medium);
-
-// A runtime's text as one visible line: line breaks, other control
-// characters and the characters that reorder text (bidirectional overrides,
-// isolates and marks) become escapes such as \n, \x1B and \u202E, and bytes
-// that are not UTF-8 become \xNN.
-std::string escapedForDisplay(std::string_view text);
 
 }  // namespace app

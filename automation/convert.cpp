@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "automation/error.h"
-#include "automation/number_text.h"
+#include "automation/number_parser.h"
 #include "automation/overloaded.h"
 
 namespace automation {

@@ -1,5 +1,7 @@
 #include "automation/error.h"
 
+#include "automation/call_bound.h"
+
 namespace automation::errors {
 
 Error overflow() { return {kOverflow, "Overflow"}; }
@@ -22,7 +24,7 @@ Error noAnswer(std::string_view member)
 {
     return {kAutomationError,
             "Automation error: the runtime did not answer '" + std::string(member) + "' within " +
-                std::to_string(kCallTimeoutMs / 1000) + " seconds",
+                std::to_string(kCallBoundSeconds) + " seconds",
             Error::TimedOut{}};
 }
 

@@ -41,11 +41,6 @@ inline constexpr int kNotSupported = 438;
 inline constexpr int kAutomationError = 440;
 inline constexpr int kServerUnavailable = 462;
 
-// A call into the runtime that gets no answer fails after this long, on
-// every platform, so that a runtime that has stopped answering cannot hold
-// the panel.
-inline constexpr int kCallTimeoutMs = 5000;
-
 Error overflow();
 Error typeMismatch();
 Error typeMismatch(const std::string& detail);

@@ -8,6 +8,12 @@ endif()
 set(KESMIRA_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(KESMIRA_GENERATED ${CMAKE_BINARY_DIR}/packaging)
 
+# The stand-in's usage text, one file for its --help, its manual page and
+# the Windows README.txt.
+set(KESMIRA_SIM_USAGE_FILE ${CMAKE_SOURCE_DIR}/quendra_sim/usage.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KESMIRA_SIM_USAGE_FILE})
+file(READ ${KESMIRA_SIM_USAGE_FILE} KESMIRA_SIM_USAGE)
+
 if(WIN32)
   # The four numbers of the fixed version info; a part the project's
   # version leaves out is 0.
@@ -34,21 +40,8 @@ if(WIN32)
     set_property(SOURCE ${KESMIRA_GENERATED}/${program}_version.rc TARGET_DIRECTORY ${program}
                  APPEND PROPERTY OBJECT_DEPENDS ${KESMIRA_ICON})
   endforeach()
-  # README.txt ends with the stand-in's own usage text, taken from its
-  # source so that the two cannot drift apart.
-  set(usage_source ${CMAKE_SOURCE_DIR}/quendra_sim/command_line.cpp)
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${usage_source})
-  file(READ ${usage_source} source)
-  string(FIND "${source}" "usageText()" at)
-  string(SUBSTRING "${source}" ${at} -1 source)
-  string(FIND "${source}" "R\"(" begin)
-  string(FIND "${source}" ")\";" end)
-  if(at EQUAL -1 OR begin EQUAL -1 OR end LESS begin)
-    message(FATAL_ERROR "no usage text found in ${usage_source}")
-  endif()
-  math(EXPR begin "${begin} + 3")
-  math(EXPR length "${end} - ${begin}")
-  string(SUBSTRING "${source}" ${begin} ${length} KESMIRA_SIM_USAGE)
+  # README.txt ends with the stand-in's usage text, from the same file as
+  # its --help, so that the two cannot drift apart.
   string(REGEX REPLACE "\n$" "" KESMIRA_SIM_USAGE "${KESMIRA_SIM_USAGE}")
   # Notepad's line ends: configure_file turns only the template's lines.
   string(REPLACE "\n" "\r\n" KESMIRA_SIM_USAGE "${KESMIRA_SIM_USAGE}")
@@ -75,6 +68,12 @@ install(FILES ${KESMIRA_GENERATED}/${KESMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT kesmira)
 install(FILES ${KESMIRA_PACKAGING}/kesmira.svg RENAME ${KESMIRA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT kesmira)
+
+# The usage text as the manual page shows it, in no-fill mode: a backslash
+# and a minus sign are escaped for roff.
+string(REGEX REPLACE "\n$" "" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE}")
+string(REPLACE "\\" "\\e" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE_ROFF}")
+string(REPLACE "-" "\\-" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE_ROFF}")
 
 # Manual pages and changelogs go compressed, as man finds them and as
 # Debian wants them; -n keeps the build's time out of the file.

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "automation/dbus/bus_mapping.h"
+#include "platform/utf8.h"
 #include "quendra_sim/com_only.h"
-#include "quendra_sim/display.h"
 #include "quendra_sim/path_index.h"
+#include "quendra_sim/shown_text.h"
 #include "quendra_sim/usage_error.h"
-#include "quendra_sim/utf8.h"
 #include "quendra_sim/value_syntax.h"
 
 namespace quendra_sim {
@@ -116,7 +116,7 @@ bool saysNothing(std::string_view line)
 // line. A line that does not parse names the file and its line number.
 void addVariablesFile(std::vector<Variable>& variables, const std::string& fileName)
 {
-    const std::string text = withValidUtf8(readWholeFile(fileName));
+    const std::string text = platform::withValidUtf8(readWholeFile(fileName));
     std::string_view rest = text;
     if (rest.starts_with("\xEF\xBB\xBF"))
         rest.remove_prefix(3);
@@ -255,32 +255,6 @@ std::vector<Variable> demoVariables()
             {"VAR00002", std::int16_t{-5}},
             {"ChildPrj\\VAR00001", 3.75},
             {"ChildPrj\\VAR00002", std::int16_t{7}}};
-}
-
-std::string usageText()
-{
-    return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-                   [--variables FILE]... [--freeze-after-writes N]
-                   [--] [PATH=VALUE ...]
-Serves variables on the session bus as a running Quendra would, until SIGINT
-or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
-Without PATH=VALUE or --variables: VAR00001=12 VAR00002=-5 ChildPrj\VAR00001=3.75
-ChildPrj\VAR00002=7
-  --class-id ID       class id to register (default Quendra.Document.10.1)
-  --read-only PATH    writes to PATH fail with Quendra.Error.ReadOnly
-  --set-answer VALUE  what every SetVariableValue answers (default true)
-  --variables FILE    one PATH=VALUE a line, as on the command line; blank
-                      lines and lines starting with "#" are skipped
-  --freeze-after-writes N
-                      quendra-sim.exe only: after answering N writes, answer
-                      nothing more until stopped, as a runtime that hangs
-  --version           print the version and end
-VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
-exponent is Double; true/false (any case) is Boolean; anything else is Text.
-Prefixes force a kind: text: int16: int32: int64: double: bool:
-and, served as other wire types: byte: uint16: uint32: uint64: array:
-and, by quendra-sim.exe only (VT_NULL, VT_EMPTY): null: empty:
-)";
 }
 
 }  // namespace quendra_sim

@@ -40,7 +40,7 @@ Options parseCommandLine(const std::vector<std::string>& args);
 // ChildPrj\VAR00002=7.
 std::vector<Variable> demoVariables();
 
-// The --help text, several lines.
+// The --help text, several lines: quendra_sim/usage.txt, built in.
 std::string usageText();
 
 }  // namespace quendra_sim

@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "automation/dbus/bus_error.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
 #include "platform/linux/standard_descriptors.h"
+#include "platform/utf8.h"
 #include "quendra_sim/bus_object.h"
 #include "quendra_sim/program.h"
 #include "quendra_sim/runtime.h"
 #include "quendra_sim/stop_signals.h"
-#include "quendra_sim/utf8.h"
 
 namespace {
 
@@ -26,35 +27,19 @@ std::vector<std::string> arguments(int argc, char** argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(quendra_sim::withValidUtf8(argv[i]));
+        args.push_back(platform::withValidUtf8(argv[i]));
     return args;
 }
 
 // A private connection, so that nothing else in the process shares or
 // closes it, and one that does not end the process when the bus goes.
-class Connection {
-public:
-    explicit Connection(automation::dbus::BusError& error)
-        : connection_(dbus_bus_get_private(DBUS_BUS_SESSION, error.get()))
-    {
-        if (connection_)
-            dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-    }
-    ~Connection()
-    {
-        if (!connection_)
-            return;
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    DBusConnection* get() const { return connection_; }
-
-private:
-    DBusConnection* connection_;
-};
+automation::dbus::unique_private_connection sessionBus(automation::dbus::BusError& error)
+{
+    automation::dbus::unique_private_connection bus(dbus_bus_get_private(DBUS_BUS_SESSION, error.get()));
+    if (bus)
+        dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+    return bus;
+}
 
 // Asks for the name, never queued and never given up to another process.
 bool requestName(DBusConnection* bus, const std::string& name, int& exitCode)
@@ -97,8 +82,8 @@ int serve(quendra_sim::Options options)
 {
     const quendra_sim::StopSignals stopSignals;
     automation::dbus::BusError error;
-    const Connection bus(error);
-    if (!bus.get())
+    const automation::dbus::unique_private_connection bus = sessionBus(error);
+    if (!bus)
         return quendra_sim::complain(std::string("no session bus: ") + error.message());
     const std::string name = automation::dbus::busNameForClassId(options.classId);
     quendra_sim::Runtime runtime(std::move(options), quendra_sim::printLine);

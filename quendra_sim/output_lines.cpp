@@ -1,6 +1,6 @@
 #include "quendra_sim/output_lines.h"
 
-#include "quendra_sim/display.h"
+#include "quendra_sim/shown_text.h"
 
 namespace quendra_sim::lines {
 namespace {

@@ -33,19 +33,8 @@ Runtime::Runtime(Options options, LineSink sink)
       setAnswer_(std::move(options.setAnswer)),
       sink_(std::move(sink))
 {
-    // Kept in place, each path once: a later one gives its value to the first.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < variables_.size(); ++i) {
-        std::size_t& slot = index_.slot(variables_[i].path, variables_);
-        if (slot != PathIndex::kNone) {
-            variables_[slot].value = std::move(variables_[i].value);
-            continue;
-        }
-        if (kept != i)
-            variables_[kept] = std::move(variables_[i]);
-        slot = kept++;
-    }
-    variables_.resize(kept);
+    for (std::size_t i = 0; i < variables_.size(); ++i)
+        index_.slot(variables_[i].path, variables_) = i;
 }
 
 std::string Runtime::getRealTimeDb()

@@ -28,7 +28,8 @@ using LineSink = std::function<void(const std::string&)>;
 // caller count on the line being out once it has its answer.
 class Runtime {
 public:
-    // Takes the variables over; a path given twice keeps the later value.
+    // Takes the variables over, each path once, as the command line leaves
+    // them.
     Runtime(Options options, LineSink sink);
 
     // The object path that GetRealTimeDB answers.

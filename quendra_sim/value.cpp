@@ -4,7 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "quendra_sim/display.h"
+#include "quendra_sim/shown_text.h"
 
 namespace quendra_sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "quendra_sim/com_only.h"
-#include "quendra_sim/display.h"
+#include "quendra_sim/shown_text.h"
 #include "quendra_sim/usage_error.h"
 
 namespace quendra_sim {

@@ -2,16 +2,9 @@
 
 #include <string_view>
 
+#include "runtime_link/exit_code.h"
+
 namespace runtime_link {
-
-// The ways the program ends; each value is the exit status it ends with.
-enum class ExitCode : int {
-    Closed = 0,        // the operator closed the window
-    NoRuntime = 1,     // no running runtime was found
-    RuntimeError = 2,  // an error was reported to the operator
-};
-
-constexpr int exitStatus(ExitCode code) { return static_cast<int>(code); }
 
 // What the runtime link needs of the program around it: a modal message and
 // the end of the program. The window's folder provides it; tests answer it.

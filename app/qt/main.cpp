@@ -9,7 +9,7 @@
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
 #include "automation/dbus/dbus_lookup.h"
-#include "automation/error.h"
+#include "automation/call_bound.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from here.
     const auto startBound =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(automation::errors::kCallTimeoutMs);
+        std::chrono::steady_clock::now() + automation::kCallBound;
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
     app::qt::BusStart busStart(argv, startBound);

@@ -12,33 +12,27 @@
 #include <optional>
 #include <thread>
 
+#include "platform/win32/unique_any.h"
+
 namespace automation::com {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using platform::win32::unique_handle;
+
 // A manual-reset event, set once the work it belongs to has run.
-class Done {
-public:
-    Done() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-        if (!event_)
-            throw std::bad_alloc();
-    }
-    Done(const Done&) = delete;
-    Done& operator=(const Done&) = delete;
-    ~Done() { CloseHandle(event_); }
-
-    void set() { SetEvent(event_); }
-    HANDLE handle() const { return event_; }
-
-private:
-    HANDLE event_;
-};
+unique_handle newDoneEvent()
+{
+    unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event)
+        throw std::bad_alloc();
+    return event;
+}
 
 struct Job {
     std::function<void()> work;
-    std::shared_ptr<Done> done;  // null when nobody waits
+    std::shared_ptr<unique_handle> done;  // null when nobody waits
 };
 
 // One call thread and its queue. The thread holds it too, so that a thread
@@ -80,7 +74,7 @@ private:
                 // A job reports its own failures; nothing may end this thread.
             }
             if (job->done)
-                job->done->set();
+                SetEvent(job->done->get());
         }
         CoUninitialize();
     }
@@ -186,9 +180,9 @@ bool runWithin(int timeoutMs, std::function<void()> work)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const std::shared_ptr<CallThread> thread = callThread();
-    auto done = std::make_shared<Done>();
+    auto done = std::make_shared<unique_handle>(newDoneEvent());
     thread->push(Job{std::move(work), done});
-    if (waitPainting(done->handle(), deadline))
+    if (waitPainting(done->get(), deadline))
         return true;
     giveUp(thread);
     return false;

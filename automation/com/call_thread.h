@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "automation/call_bound.h"
 #include "automation/error.h"
 
 namespace automation::com {
@@ -52,7 +53,7 @@ auto answerOrNothing(Work work) -> std::optional<std::invoke_result_t<Work&>>
         std::exception_ptr error;
     };
     auto slot = std::make_shared<Slot>(Slot{std::move(work), std::nullopt, nullptr});
-    const bool answered = runWithin(errors::kCallTimeoutMs, [slot] {
+    const bool answered = runWithin(int(kCallBound.count()), [slot] {
         try {
             slot->result.emplace(slot->work());
         } catch (...) {

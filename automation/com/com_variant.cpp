@@ -80,13 +80,13 @@ std::string platformText(const VARIANT& value, std::string_view member)
     unique_variant text;
     // The source is only read; the header just does not say so.
     if (FAILED(VariantChangeTypeEx(text.put(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0, VT_BSTR)))
-        // Beyond LongLong the value becomes the text of its digits, as the platform
-        // writes it: a Double would round it to 15 digits, and the text still
-        // converts exactly (to an Integer it overflows, as the value does).
         unsupported(V_VT(&value), member);
     return toUtf8({V_BSTR(text.get()), SysStringLen(V_BSTR(text.get()))});
 }
 
+// Beyond LongLong the value becomes the text of its digits, as the platform
+// writes it: a Double would round it to 15 digits, and the text still
+// converts exactly (to an Integer it overflows, as the value does).
 Variant fromUnsigned64(ULONGLONG value)
 {
     if (value <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max()))

@@ -4,16 +4,12 @@
 #include <new>
 #include <string>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/error.h"
 
 namespace automation::dbus {
 namespace {
-
-// After a call has timed out the bus is asked whether the runtime is still
-// connected. The bus answers that from its own tables at once; if it does
-// not, it cannot say, and the call counts as unanswered.
-constexpr std::chrono::milliseconds kOwnerQuestionBound{250};
 
 constexpr std::string_view kErrorPrefix = "org.freedesktop.DBus.Error.";
 
@@ -33,7 +29,7 @@ bool hasLeft(BusConnection& bus, const std::string& uniqueName)
     const char* name = uniqueName.c_str();
     if (!ask || !dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         throw std::bad_alloc();
-    const BusConnection::Exchange answer = bus.exchange(ask.get(), kOwnerQuestionBound);
+    const BusConnection::Exchange answer = bus.exchange(ask.get(), kFollowUpQuestionBound);
     dbus_bool_t owned = TRUE;
     return answer.outcome == BusConnection::Outcome::Answered &&
            dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
@@ -46,7 +42,7 @@ Error timedOut(BusConnection& bus, const std::string& destination, const char* m
         // A bus that does not answer its own methods is of no further use.
         bus.giveUp();
         return errors::automationError(std::string("the session bus did not answer '") + member + "' within " +
-                                       std::to_string(kCallTimeoutMs / 1000) + " seconds");
+                                       std::to_string(kCallBoundSeconds) + " seconds");
     }
     if (hasLeft(bus, destination))
         return errors::serverUnavailable();

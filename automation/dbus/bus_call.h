@@ -1,11 +1,10 @@
 #pragma once
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_connection.h"
 #include "automation/error.h"
 
 namespace automation::dbus {
-
-inline constexpr std::chrono::milliseconds kCallBound{errors::kCallTimeoutMs};
 
 // Sends a call and waits for its reply within the bound, the call bound
 // unless a shorter one is given, and maps a failed call to an automation

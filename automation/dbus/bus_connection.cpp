@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "automation/dbus/bus_error.h"
+
 namespace automation::dbus {
 namespace {
 
@@ -110,19 +112,11 @@ bool isReplyTo(DBusMessage* message, std::uint32_t serial, const char* from)
 
 }  // namespace
 
-BusConnection::~BusConnection()
-{
-    if (connection_) {
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
-    }
-}
-
 bool BusConnection::connect(Clock::time_point deadline)
 {
     if (!connection_ && !failed_ && !open(deadline))
         failed_ = true;
-    return !failed_ && dbus_connection_get_is_connected(connection_);
+    return !failed_ && dbus_connection_get_is_connected(connection_.get());
 }
 
 BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::milliseconds bound)
@@ -141,7 +135,7 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
     }
     dbus_message_set_auto_start(call, FALSE);
     dbus_uint32_t serial = 0;
-    if (!dbus_connection_send(connection_, call, &serial))
+    if (!dbus_connection_send(connection_.get(), call, &serial))
         throw std::bad_alloc();
     return await(serial, dbus_message_get_destination(call), deadline);
 }
@@ -160,42 +154,41 @@ bool BusConnection::open(Clock::time_point deadline)
     // The process's signal handling is the program's business, not ours;
     // libdbus writes with MSG_NOSIGNAL anyway.
     dbus_connection_set_change_sigpipe(FALSE);
-    connection_ = ConnectAttempt::connectNotPast(address, deadline);
+    connection_.reset(ConnectAttempt::connectNotPast(address, deadline));
     if (!connection_)
         return false;
-    dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+    dbus_connection_set_exit_on_disconnect(connection_.get(), FALSE);
     unique_message hello(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "Hello"));
     dbus_uint32_t serial = 0;
     if (hello)
         dbus_message_set_auto_start(hello.get(), FALSE);
-    if (!hello || !dbus_connection_send(connection_, hello.get(), &serial))
+    if (!hello || !dbus_connection_send(connection_.get(), hello.get(), &serial))
         throw std::bad_alloc();
     const Exchange answer = await(serial, kBusName.data(), deadline);
     const char* uniqueName = nullptr;
     if (answer.outcome == Outcome::Answered &&
         dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &uniqueName, DBUS_TYPE_INVALID) &&
-        dbus_bus_set_unique_name(connection_, uniqueName))
+        dbus_bus_set_unique_name(connection_.get(), uniqueName))
         return true;
-    dbus_connection_close(connection_);
-    dbus_connection_unref(std::exchange(connection_, nullptr));
+    connection_.reset();
     return false;
 }
 
 BusConnection::Exchange BusConnection::await(std::uint32_t serial, const char* from, Clock::time_point deadline)
 {
     for (;;) {
-        while (DBusMessage* raw = dbus_connection_pop_message(connection_)) {
+        while (DBusMessage* raw = dbus_connection_pop_message(connection_.get())) {
             unique_message message(raw);
             if (isReplyTo(raw, serial, from))
                 return {Outcome::Answered, std::move(message)};
             dismiss(raw);
         }
-        if (!dbus_connection_get_is_connected(connection_))
+        if (!dbus_connection_get_is_connected(connection_.get()))
             return {Outcome::Disconnected, {}};
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
             return {Outcome::TimedOut, {}};
-        dbus_connection_read_write(connection_, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        dbus_connection_read_write(connection_.get(), int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
 }
 
@@ -206,11 +199,11 @@ void BusConnection::dismiss(DBusMessage* message)
 {
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL || dbus_message_get_no_reply(message))
         return;
-    if (dbus_connection_get_outgoing_size(connection_) > kUnaskedAnswerBacklog)
+    if (dbus_connection_get_outgoing_size(connection_.get()) > kUnaskedAnswerBacklog)
         return;
     unique_message refusal(dbus_message_new_error(message, kNoMethods, "This client serves no methods"));
     if (refusal)
-        dbus_connection_send(connection_, refusal.get(), nullptr);
+        dbus_connection_send(connection_.get(), refusal.get(), nullptr);
 }
 
 }  // namespace automation::dbus

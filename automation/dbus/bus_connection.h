@@ -20,7 +20,6 @@ inline constexpr std::string_view kBusPath = "/org/freedesktop/DBus";
 class BusConnection {
 public:
     BusConnection() = default;
-    ~BusConnection();
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
@@ -49,7 +48,7 @@ private:
     Exchange await(std::uint32_t serial, const char* from, std::chrono::steady_clock::time_point deadline);
     void dismiss(DBusMessage* message);
 
-    DBusConnection* connection_ = nullptr;
+    unique_private_connection connection_;
     bool failed_ = false;
 };
 

@@ -1,14 +1,12 @@
 #pragma once
 
 // How the runtime's contract maps onto the D-Bus session bus: the bus name a
-// class identifier is registered under, the objects' paths and interfaces,
-// and how long a call may wait. The contract itself (members, errors) is not
-// the bus's; it lives in runtime_link/contract.h.
+// class identifier is registered under, and the objects' paths and
+// interfaces. The contract itself (members, errors) is not the bus's; it
+// lives in runtime_link/contract.h.
 
 #include <string>
 #include <string_view>
-
-#include "automation/error.h"
 
 namespace automation::dbus {
 
@@ -17,9 +15,6 @@ namespace automation::dbus {
 inline constexpr std::string_view kDocumentPath = "/Quendra/Document";
 inline constexpr std::string_view kDocumentInterface = "Quendra.Document";
 inline constexpr std::string_view kRealTimeDbInterface = "Quendra.RealTimeDB";
-
-// A late-bound call that gets no answer fails after this long.
-inline constexpr int kCallTimeoutMs = errors::kCallTimeoutMs;
 
 // The well-known bus name under which a class identifier is registered:
 // each "."-separated element keeps A-Z, a-z, 0-9 and "_", every other

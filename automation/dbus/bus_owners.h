@@ -19,20 +19,14 @@ struct DBusUnref {
 
 using unique_message = std::unique_ptr<DBusMessage, DBusUnref<dbus_message_unref>>;
 
-// Frees what a DBusError holds, if anything.
-class BusError {
-public:
-    BusError() { dbus_error_init(&error_); }
-    ~BusError() { dbus_error_free(&error_); }
-    BusError(const BusError&) = delete;
-    BusError& operator=(const BusError&) = delete;
+// A private connection is closed before its last reference goes, as libdbus
+// asks; nobody else shares it.
+inline void closePrivate(DBusConnection* connection) noexcept
+{
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+}
 
-    DBusError* get() { return &error_; }
-    bool isSet() const { return dbus_error_is_set(&error_) != 0; }
-    const char* message() const { return error_.message ? error_.message : "unknown error"; }
-
-private:
-    DBusError error_;
-};
+using unique_private_connection = std::unique_ptr<DBusConnection, DBusUnref<closePrivate>>;
 
 }  // namespace automation::dbus

@@ -50,9 +50,12 @@ private:
 inline void destroyWindow(HWND window) noexcept { ::DestroyWindow(window); }
 inline void deleteFont(HFONT font) noexcept { ::DeleteObject(font); }
 inline void closeKey(HKEY key) noexcept { ::RegCloseKey(key); }
+inline void closeHandle(HANDLE handle) noexcept { ::CloseHandle(handle); }
 
 using unique_hwnd = unique_any<HWND, destroyWindow>;
 using unique_hfont = unique_any<HFONT, deleteFont>;
 using unique_hkey = unique_any<HKEY, closeKey>;
+// A kernel object's handle (an event, say); null when there is none.
+using unique_handle = unique_any<HANDLE, closeHandle>;
 
 }  // namespace platform::win32

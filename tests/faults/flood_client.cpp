@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
@@ -49,7 +50,7 @@ int main(int argc, char* argv[])
     std::vector<QDBusPendingCall> pending;
     pending.reserve(std::size_t(calls));
     for (int i = 0; i < calls; ++i)
-        pending.push_back(bus.asyncCall(floodCall(i), contract::kCallTimeoutMs));
+        pending.push_back(bus.asyncCall(floodCall(i), int(automation::kCallBound.count())));
     for (int i = 0; i < kAnswersBeforeVanishing && i < calls; ++i)
         pending[std::size_t(i)].waitForFinished();
     std::printf("vanishing after %d calls\n", calls);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/dbus/bus_error.h"
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
 #include "runtime_link/contract.h"

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
@@ -27,7 +28,7 @@ QDBusMessage setValue(const QString& path, qint16 value)
         QString::fromStdString(contract::busNameForClassId(kClassId.toStdString())),
         platform::toQString(runtime_link::kRealTimeDbPath), QString(), QStringLiteral("SetVariableValue"));
     call << path << QVariant::fromValue(value);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, int(automation::kCallBound.count()));
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ private slots:
     void longValuesAreNeverCut();
     void longMessagesAreCutInTheBoxOnly_data();
     void longMessagesAreCutInTheBoxOnly();
+    void messagesAreCutByCharactersNotBytes_data();
+    void messagesAreCutByCharactersNotBytes();
     void longMessageKeepsTheButtonOnScreen();
     void controlCharactersAreShownEscaped_data();
     void controlCharactersAreShownEscaped();
@@ -148,6 +150,41 @@ void TestWindowFaults::longMessagesAreCutInTheBoxOnly()
     const QString logged = standardError.text();
     QCOMPARE(descriptionOf(logged), whole);
     QVERIFY(logged.endsWith("Nothing was written.\n"));
+}
+
+void TestWindowFaults::messagesAreCutByCharactersNotBytes_data()
+{
+    QTest::addColumn<QByteArray>("character");  // one character, or one byte that is not UTF-8
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("shown");  // how the report shows it
+    QTest::addColumn<bool>("cut");
+    // The description starts with 38 characters before the runtime's message.
+    const int room = 500 - 38;
+    QTest::newRow("two-byte letters that just fit") << QByteArray("\u00E9") << room << "\u00E9" << false;
+    QTest::newRow("two-byte letters, one over") << QByteArray("\u00E9") << room + 1 << "\u00E9" << true;
+    QTest::newRow("three-byte characters") << QByteArray("\u4F60") << 2048 << "\u4F60" << true;
+    QTest::newRow("four-byte characters") << QByteArray("\U0001D11E") << 2048 << "\U0001D11E" << true;
+    QTest::newRow("an escape counts once") << QByteArray("\n") << 2048 << "\\n" << true;
+    QTest::newRow("a stray byte counts once") << QByteArray("\xFF") << 2048 << "\\xFF" << true;
+}
+
+// The box cuts after 500 characters, whatever their length in bytes or as
+// shown; standard error has them all.
+void TestWindowFaults::messagesAreCutByCharactersNotBytes()
+{
+    QFETCH(QByteArray, character);
+    QFETCH(int, count);
+    QFETCH(QString, shown);
+    QFETCH(bool, cut);
+    MemoryRuntime runtime = refusingWith(character.repeated(count).toStdString());
+    Panel panel(runtime);
+    tests::support::StandardErrorCapture standardError;
+    panel.pressSetValues();
+    QCOMPARE(panel.dialogs.shown.size(), 1u);
+    const QString prefix = QStringLiteral("Automation error: Quendra.Error.Busy: ");
+    const QString inBox = cut ? prefix + shown.repeated(500 - 38) + kCutMark : prefix + shown.repeated(count);
+    QCOMPARE(descriptionOf(panel.dialogs.shown.front().text), inBox);
+    QCOMPARE(descriptionOf(standardError.text()), prefix + shown.repeated(count));
 }
 
 // The real box, on a screen of 640 x 480: all of it, its button too, fits.

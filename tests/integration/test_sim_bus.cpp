@@ -8,6 +8,7 @@
 #include <csignal>
 #include <memory>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
@@ -35,7 +36,7 @@ QDBusMessage call(const QString& path, const QString& interface, const QString& 
 {
     auto message = QDBusMessage::createMethodCall(busName(classId), path, interface, member);
     message.setArguments(args);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, contract::kCallTimeoutMs);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, int(automation::kCallBound.count()));
 }
 
 QDBusMessage setValue(const QString& path, qint16 value, const QString& classId = kClassId)

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
@@ -146,7 +147,8 @@ QVariant busValue(const QString& classId, const QString& path)
     auto call = QDBusMessage::createMethodCall(service, toQString(runtime_link::kRealTimeDbPath), QString(),
                                                QStringLiteral("GetVariableValue"));
     call << path;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, contract::kCallTimeoutMs);
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, int(automation::kCallBound.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return {};
     return reply.arguments().at(0).value<QDBusVariant>().variant();

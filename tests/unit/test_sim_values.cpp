@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "quendra_sim/command_line.h"
-#include "quendra_sim/display.h"
 #include "quendra_sim/runtime.h"
+#include "quendra_sim/shown_text.h"
 #include "quendra_sim/usage_error.h"
 #include "quendra_sim/value_syntax.h"
 

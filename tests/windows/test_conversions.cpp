@@ -18,7 +18,7 @@
 #include "automation/com/com_variant.h"
 #include "automation/convert.h"
 #include "automation/error.h"
-#include "automation/number_text.h"
+#include "automation/number_parser.h"
 #include "platform/user_number_format.h"
 #include "platform/win32/text.h"
 #include "tests/windows/harness.h"

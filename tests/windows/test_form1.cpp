@@ -654,6 +654,14 @@ std::vector<tests::windows::Case> cases()
     for (int i = 0; i < 2048; ++i)
         alphabet += char('a' + i % 26);
     const std::string prefix = "Automation error: Quendra.Error.Busy: ";
+    // The box counts characters, whatever their length in bytes.
+    const std::size_t room = 500 - prefix.size();
+    const auto repeated = [](std::string_view character, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += character;
+        return text;
+    };
     tests::windows::addRows<MessageRow>(
         all, "runtime message",
         {
@@ -664,6 +672,9 @@ std::vector<tests::windows::Case> cases()
             {"with a right-to-left override", "evil\u202Etxt.exe", prefix + "evil\\u202Etxt.exe"},
             {"with isolates", "\u2067x\u2069", prefix + "\\u2067x\\u2069"},
             {"with an escape character", "a\x1B[31mb", prefix + "a\\x1B[31mb"},
+            {"of two-byte letters that just fit", repeated("\u00E9", room), prefix + repeated("\u00E9", room)},
+            {"of two-byte letters, one over", repeated("\u00E9", room + 1), prefix + repeated("\u00E9", room) + cut},
+            {"of four-byte characters", repeated("\U0001D11E", 2048), prefix + repeated("\U0001D11E", room) + cut},
         },
         runtimeMessageInTheBox);
     all.push_back({"close releases the reference once", closeReleasesTheReferenceOnce});

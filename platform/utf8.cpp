@@ -1,6 +1,6 @@
-#include "quendra_sim/utf8.h"
+#include "platform/utf8.h"
 
-namespace quendra_sim {
+namespace platform {
 namespace {
 
 struct LeadByte {
@@ -65,4 +65,4 @@ std::string withValidUtf8(std::string text)
     return out;
 }
 
-}  // namespace quendra_sim
+}  // namespace platform

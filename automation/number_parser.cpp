@@ -1,4 +1,4 @@
-#include "automation/number_text.h"
+#include "automation/number_parser.h"
 
 #include <algorithm>
 

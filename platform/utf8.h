@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quendra_sim {
+namespace platform {
 
 // The length of the well-formed UTF-8 character at the start of text, with
 // its code point in `code`; 0 when the first byte starts none (a stray
@@ -17,4 +17,4 @@ std::size_t utf8CharacterLength(std::string_view text, char32_t& code);
 // holds passes through here first.
 std::string withValidUtf8(std::string text);
 
-}  // namespace quendra_sim
+}  // namespace platform
