@@ -4,6 +4,7 @@
 
 #include "app/failure_text.h"
 #include "app/standard_error.h"
+#include "platform/escaped_line.h"
 
 namespace app {
 namespace {
@@ -53,7 +54,8 @@ CommandLineAnswer usageError(const std::string& what, const std::string& arg)
 {
     return {kUsageExitCode,
             {},
-            "kesmira: " + what + " '" + escapedForDisplay(arg) + "'; it takes only --help and --version"};
+            "kesmira: " + what + " '" + platform::escapedLine(arg, {.quotes = false, .reordering = true}).text +
+                "'; it takes only --help and --version"};
 }
 
 }  // namespace

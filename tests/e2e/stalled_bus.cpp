@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/dbus/bus_error.h"
 #include "automation/dbus/bus_owners.h"
 
 namespace {
