@@ -14,6 +14,12 @@ CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
+# The time the packages' files carry: the last commit's, unless given. The
+# builds see it too, so that a tool that stamps its output takes this time.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
 	build-windows build-windows-release demo test test-linux test-windows bench bench-windows fuzz \
