@@ -23,7 +23,7 @@ endif
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
 	build-windows build-windows-release demo test test-linux test-windows bench bench-windows fuzz \
-	package package-windows format format-check
+	package package-windows check-reproducible format format-check
 
 all: build
 
@@ -80,6 +80,12 @@ package-windows: build-windows-release
 	rm -rf $(BUILD_WINDOWS)/packages
 	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
 	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
+
+# Two checkouts of this tree, in other folders and under another umask, time
+# zone, locale and number of jobs, must make byte-identical packages and
+# zip (tests/package/reproducible.sh). CI runs it after make test.
+check-reproducible: deps deps-windows
+	bash tests/package/reproducible.sh $(JOBS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)
