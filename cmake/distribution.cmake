@@ -8,8 +8,9 @@ add_link_options($<$<CONFIG:Release>:-s>)
 
 # The same commit gives the same bytes from any folder: what ships names
 # the sources relative to the tree (in __FILE__ and in any debug info), and
-# a Windows program carries no link time (its header's time stamp stays 0,
-# and its checksum then follows the bytes alone).
+# a Windows program carries no link time. Its header's time stamp stays 0,
+# and its checksum follows the bytes alone, until CPack's strip writes
+# SOURCE_DATE_EPOCH there (cmake/package_time.cmake).
 add_compile_options($<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>)
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
