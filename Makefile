@@ -16,7 +16,9 @@ CMAKE_FLAGS ?=
 WERROR ?= OFF
 # The time the packages' files carry: the last commit's, unless given. The
 # builds see it too, so that a tool that stamps its output takes this time.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
 ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif

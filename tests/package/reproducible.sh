@@ -75,7 +75,6 @@ two_builds_are_identical() {
   two=$(made "$second")
   [[ $(wc -l <<<"$one") -ge 3 ]] || fail "the builds made too little: $one"
   [[ $one == "$two" ]] || fail "they differ: $(diff <(echo "$one") <(echo "$two") | grep '^[<>]' | tr '\n' '|')"
-  echo "$one" >"$scratch/made"
 }
 
 run_cases reproducible two_builds_are_identical

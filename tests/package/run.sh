@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: both packages unpacked into a
 # scratch root (dpkg -x), nothing taken from the build tree. Checks what
-# lintian says, where the dependencies came from, every installed file a
-# desktop reads, and then runs the installed panel against the installed
+# lintian says, each package's synopsis, where the dependencies came from,
+# how the programs are hardened, every installed file a desktop reads, and
+# then runs the installed panel against the installed
 # stand-in on a private bus and Xvfb.
 #
 #   tests/package/run.sh PACKAGES_DIR
