@@ -14,10 +14,18 @@ CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
+# The time the packages' files carry: the last commit's, unless given. The
+# builds see it too, so that a tool that stamps its output takes this time.
+ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
 	build-windows build-windows-release demo test test-linux test-windows bench bench-windows fuzz \
-	package package-windows format format-check
+	package package-windows check-reproducible format format-check
 
 all: build
 
@@ -74,6 +82,12 @@ package-windows: build-windows-release
 	rm -rf $(BUILD_WINDOWS)/packages
 	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
 	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
+
+# Two checkouts of this tree, in other folders and under another umask, time
+# zone, locale and number of jobs, must make byte-identical packages and
+# zip (tests/package/reproducible.sh). CI runs it after make test.
+check-reproducible: deps deps-windows
+	bash tests/package/reproducible.sh $(JOBS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)

@@ -5,6 +5,11 @@ if(NOT TARGET kesmira OR NOT TARGET quendra-sim)
   return()  # the fuzz build has neither
 endif()
 
+# Folders made on the way are rwxr-xr-x whatever the umask, so that the
+# packages, which CPack makes from this, hold the same bytes under any.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(KESMIRA_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(KESMIRA_GENERATED ${CMAKE_BINARY_DIR}/packaging)
 

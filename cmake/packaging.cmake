@@ -7,10 +7,15 @@ endif()
 set(CPACK_PACKAGE_NAME kesmira)
 set(CPACK_PACKAGE_VENDOR "The Kesmira developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Panel that shows and sets four variables of a running Quendra runtime")
 # Whatever tree the package is made from, its programs carry no symbols.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL kesmira quendra-sim)
+# Every file in a package carries the source's time (cmake/distribution.cmake),
+# given to cpack by package_time.cmake when cpack runs.
+set(CPACK_KESMIRA_SOURCE_DATE_EPOCH ${KESMIRA_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_time.cmake)
+# And the modes of a .deb's members no longer follow the umask.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -29,6 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kesmira.example/)
 
+# Each package's Description is its component's own: the synopsis, then the
+# long text. CPACK_PACKAGE_DESCRIPTION_SUMMARY stays unset, as the DEB
+# generator would put it in front of both.
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_NAME kesmira)
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_KESMIRA_PACKAGE_SUGGESTS quendra-sim)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: both packages unpacked into a
 # scratch root (dpkg -x), nothing taken from the build tree. Checks what
-# lintian says, where the dependencies came from, every installed file a
-# desktop reads, and then runs the installed panel against the installed
-# stand-in on a private bus, on Xvfb and under weston.
+# lintian says, each package's synopsis, where the dependencies came from,
+# how the programs are hardened, every installed file a desktop reads, and
+# then runs the installed panel against the installed stand-in on a private
+# bus, on Xvfb and under weston.
 #
 #   tests/package/run.sh PACKAGES_DIR
 #
@@ -28,10 +29,11 @@ for deb in "$kesmira_deb" "$sim_deb"; do
   dpkg -x "$deb" "$root"
 done
 
+# No error, warning or pedantic tag; the notes (I:) the README lists stay.
 lintian_has_no_errors() {
   local found
   # lintian grumbles when run as root, which CI is; that line is no finding.
-  found=$(lintian --fail-on error "$kesmira_deb" "$sim_deb" 2>&1) ||
+  found=$(lintian --pedantic --fail-on error,warning,pedantic "$kesmira_deb" "$sim_deb" 2>&1) ||
     fail "$(grep -v '^running with root privileges' <<<"$found")"
 }
 
@@ -65,6 +67,48 @@ files_under_usr_once() {
   [[ -z $twice ]] || fail "in both packages: $twice"
 }
 
+# Each package's own synopsis, the first line of its Description, and a long
+# description that repeats no package's synopsis.
+declare -A synopsis=(
+  [kesmira]="panel of four variables of a running Quendra runtime"
+  [quendra-sim]="stand-in Quendra runtime on the session bus"
+)
+each_package_describes_itself() {
+  local package deb description line other
+  for package in "${!synopsis[@]}"; do
+    deb=$(the_deb "$package") || fail "$deb"
+    description=$(dpkg-deb -f "$deb" Description)
+    [[ $(head -n 1 <<<"$description") == "${synopsis[$package]}" ]] ||
+      fail "$package's synopsis is '$(head -n 1 <<<"$description")', expected '${synopsis[$package]}'"
+    while read -r line; do
+      for other in "${synopsis[@]}"; do
+        [[ ${line,,} != "${other,,}" ]] || fail "$package's long description repeats the synopsis '$other'"
+      done
+    done < <(tail -n +2 <<<"$description")
+  done
+}
+
+# hardening-check on the installed programs: yes on every line that Debian
+# 12's own programs, built with hardening=+all, can be yes on. Control flow
+# integrity it cannot say yes to: the C library's start files carry no CET
+# note, so the linker drops the program's; that the code was compiled for
+# it shows in the endbr64 that opens its functions. Stack clash protection
+# is not among Debian 12's flags.
+hardened_programs=(kesmira quendra-sim)
+hardened_lines=("Position Independent Executable" "Stack protected" "Fortify Source functions"
+  "Read-only relocations" "Immediate binding")
+hardened_as_debian_builds() {
+  local program report line branch_targets
+  for program in "${hardened_programs[@]}"; do
+    report=$(hardening-check "$root/usr/bin/$program")
+    for line in "${hardened_lines[@]}"; do
+      grep -q "^ $line: yes" <<<"$report" || fail "$program: $(grep "^ $line" <<<"$report" || echo "no line '$line'")"
+    done
+    branch_targets=$(objdump -d "$root/usr/bin/$program" | grep -c endbr64)
+    ((branch_targets > 0)) || fail "$program: not compiled with -fcf-protection"
+  done
+}
+
 programs_installed() {
   local program
   for program in kesmira quendra-sim; do
@@ -95,6 +139,19 @@ man_pages_render() {
   text=$(zcat "$root/usr/share/man/man1/quendra-sim.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
   for needed in --class-id --read-only --set-answer --variables --version; do
     [[ $text == *"$needed"* ]] || fail "quendra-sim(1) does not mention $needed"
+  done
+}
+
+# Each page's date is the day its package's files carry, both the source's
+# time (SOURCE_DATE_EPOCH), never the day of the build.
+man_pages_dated_by_the_source() {
+  local page deb dated packed
+  for page in kesmira quendra-sim; do
+    dated=$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n 's/^\.TH [^ ]* 1 "\([^"]*\)".*/\1/p')
+    deb=$(the_deb "$page") || fail "$deb"
+    packed=$(TZ=UTC0 dpkg-deb -c "$deb" | awk -v file="./usr/bin/$page" '$6 == file {print $4}')
+    [[ $dated =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && $dated == "$packed" ]] ||
+      fail "$page(1) is dated '$dated', its package's files '$packed'"
   done
 }
 
@@ -140,6 +197,7 @@ panel_under_weston() {
     fail "$(tail -n 5 <<<"$found")"
 }
 
-run_cases packages lintian_has_no_errors depends_found_by_shlibdeps recommends_what_it_loads files_under_usr_once \
-  programs_installed man_pages_render desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes \
-  panel_under_weston
+run_cases packages lintian_has_no_errors each_package_describes_itself depends_found_by_shlibdeps \
+  recommends_what_it_loads files_under_usr_once programs_installed hardened_as_debian_builds \
+  man_pages_render man_pages_dated_by_the_source desktop_entry_valid icon_in_hicolor metainfo_valid \
+  panel_reads_and_writes panel_under_weston

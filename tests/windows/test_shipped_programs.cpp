@@ -1,16 +1,20 @@
 // The programs as shipped in the zip, read back as Windows reads them: the
 // version resource through GetFileVersionInfoW, the icon as a resource, the
-// DLLs each imports, which must all come with Windows itself, and no
-// symbols or debug sections left in.
+// DLLs each imports, which must all come with Windows itself, no symbols or
+// debug sections left in, the header's hardening flags and checksum, and
+// the stack protector linked in.
 //
 //   test_shipped_programs.exe PROGRAM.exe...
 #include <windows.h>
+// After windows.h, which it needs.
+#include <imagehlp.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -147,6 +151,7 @@ public:
     }
 
     const IMAGE_NT_HEADERS64& nt() const { return *nt_; }
+    const std::vector<char>& bytes() const { return bytes_; }
     const std::vector<IMAGE_SECTION_HEADER>& sections() const { return sections_; }
 
     template <typename T>
@@ -222,6 +227,46 @@ void importsOnlySystemDlls(const Program& program)
     }
 }
 
+// Loaded at a random address (which takes the relocations to move it),
+// anywhere in the 64-bit space, and never running code from data pages.
+void addressSpaceHardened(const Program& program)
+{
+    const PeImage image(program);
+    const WORD flags = image.nt().OptionalHeader.DllCharacteristics;
+    const std::pair<WORD, const char*> needed[] = {
+        {IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "DYNAMIC_BASE"},
+        {IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "NX_COMPAT"},
+        {IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"},
+    };
+    for (const auto& [flag, name] : needed)
+        check((flags & flag) != 0, std::string("no ") + name + " in DllCharacteristics");
+    check((image.nt().FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED) == 0, "its relocations are stripped");
+    check(image.nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size > 0,
+          "no base relocations to move it by");
+}
+
+// The checksum in the header is the one Windows computes from the bytes, so
+// nothing but the bytes went into it.
+void checksumMatches(const Program& program)
+{
+    std::vector<char> bytes = PeImage(program).bytes();
+    DWORD inHeader = 0;
+    DWORD computed = 0;
+    check(CheckSumMappedFile(bytes.data(), static_cast<DWORD>(bytes.size()), &inHeader, &computed) != nullptr,
+          "CheckSumMappedFile failed");
+    checkEqual(inHeader, computed, "checksum");
+}
+
+// The stack protector's handler, which the C runtime has only when a
+// function calls it, and which a program built without the protector lacks.
+void stackProtected(const Program& program)
+{
+    const PeImage image(program);
+    const std::string_view handler = "*** stack smashing detected ***";
+    const std::string_view bytes(image.bytes().data(), image.bytes().size());
+    check(bytes.find(handler) != std::string_view::npos, "no stack protector linked in");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +283,9 @@ int main(int argc, char** argv)
         {"icon", hasIcon},
         {"imports only system DLLs", importsOnlySystemDlls},
         {"stripped", stripped},
+        {"address space hardened", addressSpaceHardened},
+        {"checksum matches", checksumMatches},
+        {"stack protected", stackProtected},
     };
     for (const auto& [what, run] : checks) {
         for (const Program& program : programs)
