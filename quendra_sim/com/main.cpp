@@ -83,9 +83,34 @@ void pumpMessages(const quendra_sim::Options& options, const WriteCounter& write
     }
 }
 
+// A message filter that refuses every incoming call, as a runtime does
+// while it is busy; a caller without a filter of its own gets
+// RPC_E_CALL_REJECTED at once. Lives as long as the process serves.
+class RejectingFilter final : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = iid == IID_IUnknown || iid == IID_IMessageFilter ? static_cast<IMessageFilter*>(this) : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override
+    {
+        return SERVERCALL_REJECTED;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+};
+
 int serve(const quendra_sim::Options& options)
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Server);
+    static RejectingFilter rejecting;
+    if (options.rejectCalls && FAILED(CoRegisterMessageFilter(&rejecting, nullptr)))
+        return complain("cannot register the message filter");
     if (quendra_sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const quendra_sim::com::ProgIdRegistration registration(options.classId);
