@@ -70,7 +70,7 @@ inline std::vector<LookupRow> lookupRows()
         {"the first refuses, the second runs", {rejected, std::nullopt, notRunning()}, -1, 0, ""},
         {"the first refuses, none runs", {rejected, notRunning(), notRunning()}, -1, 440, "Quendra.Document.10.1"},
         {"the first of two refusals is raised", {notRunning(), denied, rejected}, -1, 440, "Quendra.Document.10.2"},
-        {"a 462 the lookup was told is a refusal",
+        {"a 462 the runtime raised is no absence",
          {Error(462, "refused"), notRunning(), notRunning()},
          -1,
          462,
