@@ -241,7 +241,8 @@ VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:
 and, served as other wire types: byte: uint16: uint32: uint64: array:
-and, by quendra-sim.exe only (VT_NULL, VT_EMPTY): null: empty:
+and, by quendra-sim.exe only (VT_NULL, VT_EMPTY, VT_ERROR, VT_DISPATCH):
+null: empty: error: object:
 )";
 }
 

@@ -132,9 +132,12 @@ void TestSimValues::valueSyntax_data()
         {"byte:-1", bad},
         {"uint16:65536", bad},
         {"uint64:-1", bad},
-        // Null and Empty have no D-Bus form, so this stand-in refuses them
+        // Null, Empty, Error and Object have no D-Bus form, so this
+        // stand-in refuses them
         {"null:", bad},
         {"empty:", bad},
+        {"error:", bad},
+        {"object:", bad},
         {"null:x", bad},
         {"Null:", "Text \"Null:\""},
     };

@@ -313,6 +313,8 @@ std::vector<tests::windows::Case> cases()
     // Answers that only COM can give.
     failures.push_back({"answer Null", {"--set-answer", "null:"}, "write VAR00001", 94, "Null", true});
     failures.push_back({"answer Empty is False", {"--set-answer", "empty:"}, "write VAR00001", 0, ""});
+    failures.push_back({"answer VT_ERROR", {"--set-answer", "error:"}, "write VAR00001", 13, "VT_ERROR", true});
+    failures.push_back({"answer an object", {"--set-answer", "object:"}, "write VAR00001", 13, "", true});
     tests::windows::addRows<FailureRow>(all, "error", failures, failedCallsMapToErrorNumbers);
     tests::windows::addRows<GoneRow>(all, "runtime gone between calls",
                                      {
