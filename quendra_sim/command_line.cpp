@@ -144,14 +144,14 @@ void checkReadOnly(const Options& options)
     }
 }
 
-int writeCount(std::string_view text)
+int callCount(std::string_view option, std::string_view text)
 {
-    requireComStandIn("--freeze-after-writes");
+    requireComStandIn(option);
     int count = 0;
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, count);
     if (result.ec != std::errc{} || result.ptr != end || count < 1)
-        throw UsageError("--freeze-after-writes needs a count of 1 or more, got " + shownText(text));
+        throw UsageError(std::string(option) + " needs a count of 1 or more, got " + shownText(text));
     return count;
 }
 
@@ -173,7 +173,9 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
-        options.freezeAfterWrites = writeCount(value());
+        options.freezeAfterWrites = callCount(name, value());
+    else if (name == "--renew-after-reads")
+        options.renewAfterReads = callCount(name, value());
     else if (arg == "--reject-calls") {
         requireComStandIn("--reject-calls");
         options.rejectCalls = true;
@@ -221,7 +223,8 @@ std::vector<Variable> demoVariables()
 std::string usageText()
 {
     return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-                   [--variables FILE]... [--freeze-after-writes N] [--reject-calls]
+                   [--variables FILE]... [--freeze-after-writes N]
+                   [--renew-after-reads N] [--reject-calls]
                    [--] [PATH=VALUE ...]
 Serves variables on the session bus as a running Quendra would, until SIGINT
 or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
@@ -235,6 +238,10 @@ ChildPrj\VAR00002=7
   --freeze-after-writes N
                       quendra-sim.exe only: after answering N writes, answer
                       nothing more until stopped, as a runtime that hangs
+  --renew-after-reads N
+                      quendra-sim.exe only: after answering N reads, drop
+                      its objects and register a new document, as a runtime
+                      that reloads
   --reject-calls      quendra-sim.exe only: refuse every call (its message
                       filter answers SERVERCALL_REJECTED), as a busy runtime
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an

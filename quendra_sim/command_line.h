@@ -20,6 +20,11 @@ struct Options {
     // After answering this many writes the stand-in answers nothing more
     // until it is stopped; 0 never. quendra-sim.exe only.
     int freezeAfterWrites = 0;
+    // After answering this many reads the stand-in drops its objects, which
+    // cuts off every client that holds them, and registers a new document
+    // under the same class identifier, as a runtime that reloads; 0 never.
+    // quendra-sim.exe only.
+    int renewAfterReads = 0;
     // Refuses every call into it, as a runtime whose message filter rejects
     // them while it is busy. quendra-sim.exe only.
     bool rejectCalls = false;
@@ -27,7 +32,8 @@ struct Options {
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--variables FILE]... [--freeze-after-writes N] [--reject-calls]
+//             [--variables FILE]... [--freeze-after-writes N]
+//             [--renew-after-reads N] [--reject-calls]
 //             [--help] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later

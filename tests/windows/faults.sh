@@ -294,6 +294,23 @@ null_write_answer_after_row_1() {
   ((writes == 1)) || fail "$writes writes, expected only row 1's"
 }
 
+# A runtime that drops its objects and registers a new document while the
+# window is open has let go of the panel's: the write fails at once, the
+# report says so without claiming that Quendra stopped, and the new
+# document gets no call.
+renewed_between_attach_and_write() {
+  start_sim --renew-after-reads 4
+  open_panel
+  wait_sim_line 'renewed after 4 reads'
+  press_set_values
+  wait_report "$pressed"
+  check_report 462 "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then start Kesmira again."
+  within 0 1000
+  dismiss_and_check_exit
+  sed -n '/^renewed after/,$p' "$simlog" | grep -q '^call ' && fail "the new document got a call"
+  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
 # A runtime whose message filter refuses every call is there, and may not
 # be told of as absent: its refusal is the report, with exit code 2.
 rejecting_runtime_at_start() {
@@ -310,4 +327,4 @@ rejecting_runtime_at_start() {
 
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
   frozen_then_closed frozen_before_the_panel_starts restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
-  null_in_row_3_at_load null_write_answer_after_row_1 rejecting_runtime_at_start
+  null_in_row_3_at_load null_write_answer_after_row_1 rejecting_runtime_at_start renewed_between_attach_and_write

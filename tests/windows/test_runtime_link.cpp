@@ -239,6 +239,24 @@ void restartedRuntimeIsANewObject()
     checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 12, "value held");
 }
 
+// A runtime that drops its objects and registers a new document, as one
+// that reloads, has let go of the panel's: the next call fails with 462,
+// found as a disconnection, and a panel started since finds the new one.
+void renewedRuntimeDisconnectsTheOldObject()
+{
+    auto sim = startSim({"--renew-after-reads", "1"});
+    Panel panel;
+    panel.link.Attach();
+    panel.link.ReadVariable("VAR00001");
+    check(sim->waitForLine("renewed after 1 reads"), "the stand-in did not renew");
+    const Raised raised = raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); });
+    checkEqual(raised.number, 462, "error number (" + raised.description + ")");
+    check(raised.finding == automation::Error::Finding::Disconnected,
+          "not found disconnected: " + std::to_string(static_cast<int>(raised.finding)));
+    checkEqual(sim->count("call SetVariableValue"), 0, "writes taken");
+    checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 12, "value held");
+}
+
 void releaseDropsTheReference()
 {
     auto sim = startSim();
@@ -323,6 +341,7 @@ std::vector<tests::windows::Case> cases()
                                      },
                                      runtimeGoneBetweenCalls);
     all.push_back({"restarted runtime is a new object", restartedRuntimeIsANewObject});
+    all.push_back({"a renewed runtime disconnects the old object", renewedRuntimeDisconnectsTheOldObject});
     all.push_back({"release drops the reference", releaseDropsTheReference});
     all.push_back({"a stopped runtime is no longer found", stoppedRuntimeIsNoLongerFound});
     all.push_back({"a second instance refuses to serve", secondInstanceRefusesToServe});
