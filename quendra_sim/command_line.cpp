@@ -184,14 +184,14 @@ void checkReadOnly(const Options& options)
     }
 }
 
-int writeCount(std::string_view text)
+int callCount(std::string_view option, std::string_view text)
 {
-    requireComStandIn("--freeze-after-writes");
+    requireComStandIn(option);
     int count = 0;
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, count);
     if (result.ec != std::errc{} || result.ptr != end || count < 1)
-        throw UsageError("--freeze-after-writes needs a count of 1 or more, got " + shownText(text));
+        throw UsageError(std::string(option) + " needs a count of 1 or more, got " + shownText(text));
     return count;
 }
 
@@ -213,8 +213,13 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
-        options.freezeAfterWrites = writeCount(value());
-    else if (arg == "--help" || arg == "-h")
+        options.freezeAfterWrites = callCount(name, value());
+    else if (name == "--renew-after-reads")
+        options.renewAfterReads = callCount(name, value());
+    else if (arg == "--reject-calls") {
+        requireComStandIn("--reject-calls");
+        options.rejectCalls = true;
+    } else if (arg == "--help" || arg == "-h")
         options.help = true;
     else if (arg == "--version")
         options.version = true;

@@ -51,10 +51,13 @@ const char* baseName(VARTYPE type)
     }
 }
 
+// An answer has come back, so the call was carried out; only the answer
+// cannot be taken.
 [[noreturn]] void unsupported(VARTYPE type, std::string_view member)
 {
     throw errors::typeMismatch("the runtime answered '" + std::string(member) + "' with a value of VARIANT type " +
-                               vtName(type) + ", which has no automation value");
+                               vtName(type) + ", which has no automation value")
+        .foundAs(Error::Finding::AnswerNotUnderstood);
 }
 
 ObjectRef objectOf(IDispatch* dispatch)

@@ -80,7 +80,7 @@ Outcome RealTimeDb::get(const Arguments& arguments, VARIANT& result)
     unique_variant path;
     if (const HRESULT failed = convert(arguments[0], VT_BSTR, path); FAILED(failed))
         return rejected(member, failed, 0);
-    toVariant(runtime().getVariableValue(textOf(path))).releaseTo(&result);
+    toVariant(runtime().getVariableValue(textOf(path)), this).releaseTo(&result);
     return {};
 }
 
@@ -95,7 +95,7 @@ Outcome RealTimeDb::set(const Arguments& arguments, VARIANT& result)
     unique_variant value;
     if (const HRESULT failed = convert(arguments[1], VT_I2, value); FAILED(failed))
         return rejected(member, failed, 1);
-    toVariant(runtime().setVariableValue(textOf(path), V_I2(value.get()))).releaseTo(&result);
+    toVariant(runtime().setVariableValue(textOf(path), V_I2(value.get())), this).releaseTo(&result);
     return {};
 }
 

@@ -51,6 +51,7 @@ private slots:
     void runtimeGoneBeforeSetValues_data();
     void runtimeGoneBeforeSetValues();
     void frozenRuntimeFailsAfterTheCallTimeout();
+    void writeWithAnAnswerNotUnderstoodWasWritten();
     void unaskedMessagesChangeNothing_data();
     void unaskedMessagesChangeNothing();
 };
@@ -109,6 +110,27 @@ void TestPanelFaults::frozenRuntimeFailsAfterTheCallTimeout()
     // holds what it held: the panel gave up before its first write.
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
+}
+
+// A runtime that stores the value and answers "OK": the call returned, so
+// the report says row 1 was written, and the rows after it were not.
+void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
+{
+    SimProcess sim({"--set-answer", "text:OK"});
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    QVERIFY(panel.loaded);
+    panel.setText("Text1", "99");
+    panel.pressSetValues();
+    QCOMPARE(panel.exitCode(), 2);
+    QCOMPARE(panel.dialogs.shown,
+             QStringList{"error: Run-time error '13':\n\nType mismatch\n\n"
+                         "Set Values stopped while writing VAR00001.\n"
+                         "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not "
+                         "answer True or False).\n"
+                         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."});
+    QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(99)));
+    QCOMPARE(sim.count("call SetVariableValue"), 1);
 }
 
 void TestPanelFaults::unaskedMessagesChangeNothing_data()

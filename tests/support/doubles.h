@@ -61,6 +61,7 @@ private:
 struct Raised {
     int number = 0;
     std::string description;
+    automation::Error::Finding finding = automation::Error::Finding::None;
 };
 
 inline Raised raisedBy(const std::function<void()>& action)
@@ -68,7 +69,7 @@ inline Raised raisedBy(const std::function<void()>& action)
     try {
         action();
     } catch (const automation::Error& e) {
-        return {e.number(), e.description()};
+        return {e.number(), e.description(), e.finding()};
     }
     return {};
 }

@@ -276,12 +276,17 @@ null_at_load() {
 null_in_row_1_at_load() { null_at_load VAR00001=null: VAR00002=-5 'ChildPrj\VAR00001=3.75' 'ChildPrj\VAR00002=7'; }
 null_in_row_3_at_load() { null_at_load VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=null:' 'ChildPrj\VAR00002=7'; }
 
+# The call returned, so row 1 was written: the report says so, and that
+# the rows after it were not.
 null_write_answer_after_row_1() {
   start_sim --set-answer null:
   open_panel
   press_set_values
   wait_report "$pressed"
-  check_report 94 "Invalid use of Null"
+  check_report 94 "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or False)."
+  grep -qF 'Not written: VAR00002, ChildPrj\VAR00001, ChildPrj\VAR00002.' "$work/panel.err" ||
+    fail "the report does not list the rows not written: $(tr '\n' '|' <"$work/panel.err")"
+  grep -qF 'Nothing was written' "$work/panel.err" && fail "the report denies the write"
   dismiss_and_check_exit
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
   local writes
@@ -289,6 +294,37 @@ null_write_answer_after_row_1() {
   ((writes == 1)) || fail "$writes writes, expected only row 1's"
 }
 
+# A runtime that drops its objects and registers a new document while the
+# window is open has let go of the panel's: the write fails at once, the
+# report says so without claiming that Quendra stopped, and the new
+# document gets no call.
+renewed_between_attach_and_write() {
+  start_sim --renew-after-reads 4
+  open_panel
+  wait_sim_line 'renewed after 4 reads'
+  press_set_values
+  wait_report "$pressed"
+  check_report 462 "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then start Kesmira again."
+  within 0 1000
+  dismiss_and_check_exit
+  sed -n '/^renewed after/,$p' "$simlog" | grep -q '^call ' && fail "the new document got a call"
+  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
+# A runtime whose message filter refuses every call is there, and may not
+# be told of as absent: its refusal is the report, with exit code 2.
+rejecting_runtime_at_start() {
+  start_sim --reject-calls
+  start_panel
+  local start
+  start=$(now_ms)
+  wait_report "$start"
+  check_report 440 "Start-up stopped while looking for Quendra as Quendra.Document.10.1: the lookup failed, so Kesmira cannot tell whether Quendra is running."
+  grep -qF '0x80010001' "$work/panel.err" || fail "the refusal is not in the report: $(tr '\n' '|' <"$work/panel.err")"
+  form_shown && fail "the form appeared"
+  dismiss_and_check_exit
+}
+
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
   frozen_then_closed frozen_before_the_panel_starts restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
-  null_in_row_3_at_load null_write_answer_after_row_1
+  null_in_row_3_at_load null_write_answer_after_row_1 rejecting_runtime_at_start renewed_between_attach_and_write

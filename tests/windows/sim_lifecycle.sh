@@ -44,6 +44,7 @@ refused_with() {
 null_takes_nothing_after_its_colon() { refused_with 'quendra-sim: null: takes nothing after the colon: "x"' VAR00001=null:x; }
 freeze_needs_a_count() {
   refused_with 'quendra-sim: --freeze-after-writes needs a count of 1 or more, got "0"' --freeze-after-writes 0
+  refused_with 'quendra-sim: --renew-after-reads needs a count of 1 or more, got "x"' --renew-after-reads x
 }
 
 registered_while_serving() {

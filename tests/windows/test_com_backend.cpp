@@ -73,6 +73,7 @@ void fromVariantGivesTheValue(const FromRow& row)
         checkEqual(e.number(), 13, "error number");
         check(e.description().find(row.errorMentions) != std::string::npos, "description: " + e.description());
         check(e.description().find("'GetVariableValue'") != std::string::npos, "no member in: " + e.description());
+        check(e.finding() == automation::Error::Finding::AnswerNotUnderstood, "the answer's error says no answer came");
     }
 }
 
@@ -187,6 +188,7 @@ struct HresultRow {
     HRESULT result;
     int number;
     std::string mentions;
+    automation::Error::Finding finding = automation::Error::Finding::None;
 };
 
 void hresultsGetTheirNumbers(const HresultRow& row)
@@ -194,6 +196,7 @@ void hresultsGetTheirNumbers(const HresultRow& row)
     const automation::Error error = automation::com::errorOf(row.result);
     checkEqual(error.number(), row.number, "number");
     check(error.description().find(row.mentions) != std::string::npos, "description: " + error.description());
+    checkEqual(static_cast<int>(error.finding()), static_cast<int>(row.finding), "finding");
 }
 
 struct ExceptionRow {
@@ -217,6 +220,8 @@ void exceptionsKeepTheServersWords(const ExceptionRow& row)
     const automation::Error error = automation::com::errorOf(exception.filled());
     checkEqual(error.number(), row.number, "number");
     checkEqual(error.description(), row.expected, "description");
+    // What the runtime raises never proves by itself that it is gone.
+    check(error.finding() == automation::Error::Finding::None, "a finding from the runtime's own words");
 }
 
 HRESULT STDAPICALLTYPE fillLater(EXCEPINFO* info)
@@ -378,13 +383,19 @@ std::vector<tests::windows::Case> cases()
                                               {"Nothing", automation::ObjectRef{}, VT_DISPATCH, VT_DISPATCH | VT_BYREF},
                                           },
                                           valuesSurviveTheVariant);
+    constexpr auto gone = automation::Error::Finding::RuntimeGone;
+    constexpr auto disconnected = automation::Error::Finding::Disconnected;
     tests::windows::addRows<HresultRow>(
         all, "HRESULT",
         {
             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME, 438, "doesn't support"},
             {"DISP_E_MEMBERNOTFOUND", DISP_E_MEMBERNOTFOUND, 438, "doesn't support"},
-            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable"},
-            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable"},
+            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable", gone},
+            {"RPC_E_SERVER_DIED", RPC_E_SERVER_DIED, 462, "unavailable", gone},
+            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable", disconnected},
+            {"CO_E_OBJNOTCONNECTED", CO_E_OBJNOTCONNECTED, 462, "unavailable", disconnected},
+            // What Wine answers for an object its runtime has disconnected.
+            {"RPC_S_UNKNOWN_IF", HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF), 462, "unavailable", disconnected},
             {"DISP_E_TYPEMISMATCH", DISP_E_TYPEMISMATCH, 13, "Type mismatch"},
             {"E_FAIL", E_FAIL, 440, "Automation error: 0x80004005"},
             {"E_NOINTERFACE", E_NOINTERFACE, 440, "Automation error: 0x80004002"},
@@ -402,6 +413,9 @@ std::vector<tests::windows::Case> cases()
             {"wCode without words", 5, 0, nullptr, nullptr, 5, "Application-defined or object-defined error"},
             {"scode with a number", 0, DISP_E_TYPEMISMATCH, nullptr, L"not a number", 13, "not a number"},
             {"nothing but the scode", 0, E_FAIL, nullptr, nullptr, 440, automation::com::errorOf(E_FAIL).description()},
+            {"a 462 of its own", 462, 0, nullptr, L"Busy elsewhere", 462, "Busy elsewhere"},
+            {"a disconnection of its own", 0, RPC_E_DISCONNECTED, nullptr, nullptr, 462,
+             "The remote server machine does not exist or is unavailable"},
         },
         exceptionsKeepTheServersWords);
     all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledIn});
