@@ -104,6 +104,7 @@ std::string whatToDoNext(const automation::Error& error)
         return "Quendra has let go of Kesmira's connection: it has stopped, or started anew. "
                "Check that it is running, then start Kesmira again.";
     case automation::Error::Finding::TimedOut:
+    case automation::Error::Finding::TimedOutBeforeTheCall:
         return "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.";
     default: return {};
     }

@@ -18,6 +18,9 @@ public:
         // It gave up waiting for the answer: the call may still have been
         // carried out.
         TimedOut,
+        // It gave up waiting for an answer that the operation's own call
+        // needed first: that call was never made.
+        TimedOutBeforeTheCall,
         // The runtime's process, or the bus it was on, is gone.
         RuntimeGone,
         // The runtime has let go of the object: it stopped, or it

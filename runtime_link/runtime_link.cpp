@@ -52,16 +52,20 @@ ObjectRef RuntimeLink::realTimeDb()
 {
     if (!document_)
         throw automation::errors::objectNotSet();
-    // Asked anew for every operation and dropped right after it. An answer
-    // here that cannot be taken has carried out nothing the operator asked
-    // for: the variable's own call has not been made.
+    // Asked anew for every operation and dropped right after it. Whatever
+    // goes wrong here has carried out nothing the operator asked for: the
+    // variable's own call has not been made, not even when this one went
+    // unanswered.
     Variant answer;
     try {
         answer = document_->call(kGetRealTimeDB, {});
     } catch (const automation::Error& e) {
-        if (e.finding() != automation::Error::Finding::AnswerNotUnderstood)
-            throw;
-        throw e.foundAs(automation::Error::Finding::None);
+        using Finding = automation::Error::Finding;
+        if (e.finding() == Finding::AnswerNotUnderstood)
+            throw e.foundAs(Finding::None);
+        if (e.finding() == Finding::TimedOut)
+            throw e.foundAs(Finding::TimedOutBeforeTheCall);
+        throw;
     }
     auto* object = std::get_if<ObjectRef>(&answer);
     if (!object || !*object)
