@@ -144,15 +144,16 @@ void checkReadOnly(const Options& options)
     }
 }
 
-int writeCount(std::string_view text)
+// A whole number of 1 or more for a COM-only option.
+int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
 {
-    requireComStandIn("--freeze-after-writes");
-    int count = 0;
+    requireComStandIn(option);
+    int number = 0;
     const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, count);
-    if (result.ec != std::errc{} || result.ptr != end || count < 1)
-        throw UsageError("--freeze-after-writes needs a count of 1 or more, got " + shownText(text));
-    return count;
+    const auto result = std::from_chars(text.data(), end, number);
+    if (result.ec != std::errc{} || result.ptr != end || number < 1)
+        throw UsageError(std::string(option) + " needs " + std::string(what) + " of 1 or more, got " + shownText(text));
+    return number;
 }
 
 // Options may also be written --name=value.
@@ -173,7 +174,9 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
-        options.freezeAfterWrites = writeCount(value());
+        options.freezeAfterWrites = positiveNumber(name, "a count", value());
+    else if (name == "--hold-first-write")
+        options.holdFirstWriteMs = positiveNumber(name, "a number of milliseconds", value());
     else if (arg == "--help" || arg == "-h")
         options.help = true;
     else
@@ -219,6 +222,7 @@ std::string usageText()
 {
     return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
                    [--variables FILE]... [--freeze-after-writes N]
+                   [--hold-first-write MS]
                    [--] [PATH=VALUE ...]
 Serves variables on the session bus as a running Quendra would, until SIGINT
 or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
@@ -232,6 +236,9 @@ ChildPrj\VAR00002=7
   --freeze-after-writes N
                       quendra-sim.exe only: after answering N writes, answer
                       nothing more until stopped, as a runtime that hangs
+  --hold-first-write MS
+                      quendra-sim.exe only: carry out the first write, then
+                      answer it MS milliseconds later, as a runtime that is slow
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:

@@ -73,6 +73,7 @@ private:
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     LRESULT OnGetDefId();
     void OnClose();
+    LRESULT OnQueryEndSession();
     void OnDestroy();
     void OnNcDestroy();
 

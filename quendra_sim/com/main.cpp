@@ -51,18 +51,28 @@ std::vector<std::string> arguments()
 
 // Counts the writes answered, from the lines the runtime reports: a write's
 // line is out before its answer, and the answer goes back as soon as its
-// message has been handled.
+// message has been handled. With a hold, the first write's first line is
+// out when the hold begins.
 class WriteCounter {
 public:
+    explicit WriteCounter(int holdFirstWriteMs) : holdMs_(holdFirstWriteMs) {}
+
     void operator()(const std::string& line)
     {
         quendra_sim::printLine(line);
         if (line.starts_with("call SetVariableValue "))
             ++answered_;
+        const bool aWrite = line.starts_with("changed ") || line.starts_with("error SetVariableValue ");
+        if (aWrite && holdMs_ > 0 && !held_) {
+            held_ = true;
+            Sleep(static_cast<DWORD>(holdMs_));
+        }
     }
     int answered() const { return answered_; }
 
 private:
+    int holdMs_;
+    bool held_ = false;
     int answered_ = 0;
 };
 
@@ -89,7 +99,7 @@ int serve(const quendra_sim::Options& options)
     if (quendra_sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const quendra_sim::com::ProgIdRegistration registration(options.classId);
-    WriteCounter writes;
+    WriteCounter writes(options.holdFirstWriteMs);
     quendra_sim::Runtime runtime(options, std::ref(writes));
     const auto document = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
         new quendra_sim::com::DocumentObject(runtime));
