@@ -4,6 +4,7 @@
 // with its owner, and none waits for a person.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -30,6 +31,14 @@ public:
         show({"error", owner, caption, text});
     }
     std::vector<RecordedDialog> shown;
+    // Each box shown as "kind: text", the first first.
+    QStringList summary() const
+    {
+        QStringList all;
+        for (const RecordedDialog& dialog : shown)
+            all << dialog.kind + ": " + dialog.text;
+        return all;
+    }
     // Runs while a box is up, as an event its modal loop hands on would.
     std::function<void()> whileShown;
 

@@ -5,7 +5,7 @@
 # the message, whether the held write then fails, and what the runtime's
 # values, the report's box and the exit code must show.
 #
-#   rounds.sh BUILD_WINDOWS
+#   rounds.sh BUILD_WINDOWS [CASE...]
 #
 # Needs DISPLAY (xvfb-run -a) and xdotool. Prints one line per case and
 # "N passed, M failed"; exits 1 if any case failed.
@@ -30,7 +30,7 @@ writes_of() { grep -cF "call SetVariableValue $1 " "$simlog"; }
 # What the second process does while the first write is held.
 send() {
   case $1 in
-    taskkill) wine taskkill /im kesmira.exe >"$work/sent" 2>&1 ;;
+    taskkill) wine taskkill /im kesmira.exe >"$work/sent" 2>&1 || { echo "exit code $?" >>"$work/sent"; false; } ;;
     *) wine "$bin/send_to_panel.exe" "$1" >"$work/sent" 2>&1 ;;
   esac || fail "$1 could not be sent: $(tr '\n' '|' <"$work/sent")"
 }
@@ -128,5 +128,6 @@ cleanup() {
 
 after_failure() { if [[ -s $work/panel.err ]]; then sed 's/^/  kesmira.exe: /' "$work/panel.err"; fi; }
 
-run_cases rounds bm_click_sent wm_command_sent wm_queryendsession wm_close_sent wm_close_posted taskkill_without_f \
-  wm_close_sent_then_the_write_fails wm_close_posted_then_the_write_fails taskkill_then_the_write_fails
+all_cases=(bm_click_sent wm_command_sent wm_queryendsession wm_close_sent wm_close_posted taskkill_without_f
+  wm_close_sent_then_the_write_fails wm_close_posted_then_the_write_fails taskkill_then_the_write_fails)
+if (($# > 1)); then run_cases rounds "${@:2}"; else run_cases rounds "${all_cases[@]}"; fi
