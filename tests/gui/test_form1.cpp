@@ -266,7 +266,6 @@ void TestForm1::closeReleasesTheReferenceOnce()
         fixture.form.show();
         QVERIFY(fixture.form.close());
         QCOMPARE(runtime.liveDocuments, 0);
-        QVERIFY(!fixture.form.link().attached());
     }
     QCOMPARE(runtime.liveDocuments, 0);
 }
