@@ -237,8 +237,8 @@ ChildPrj\VAR00002=7
                       quendra-sim.exe only: after answering N writes, answer
                       nothing more until stopped, as a runtime that hangs
   --hold-first-write MS
-                      quendra-sim.exe only: carry out the first write, then
-                      answer it MS milliseconds later, as a runtime that is slow
+                      quendra-sim.exe only: carry out the first write, and
+                      answer it MS milliseconds later, as a slow runtime
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:
