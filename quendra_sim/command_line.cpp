@@ -184,15 +184,16 @@ void checkReadOnly(const Options& options)
     }
 }
 
-int callCount(std::string_view option, std::string_view text)
+// A whole number of 1 or more for a COM-only option.
+int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
 {
     requireComStandIn(option);
-    int count = 0;
+    int number = 0;
     const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, count);
-    if (result.ec != std::errc{} || result.ptr != end || count < 1)
-        throw UsageError(std::string(option) + " needs a count of 1 or more, got " + shownText(text));
-    return count;
+    const auto result = std::from_chars(text.data(), end, number);
+    if (result.ec != std::errc{} || result.ptr != end || number < 1)
+        throw UsageError(std::string(option) + " needs " + std::string(what) + " of 1 or more, got " + shownText(text));
+    return number;
 }
 
 // Options may also be written --name=value.
@@ -213,9 +214,11 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
-        options.freezeAfterWrites = callCount(name, value());
+        options.freezeAfterWrites = positiveNumber(name, "a count", value());
     else if (name == "--renew-after-reads")
-        options.renewAfterReads = callCount(name, value());
+        options.renewAfterReads = positiveNumber(name, "a count", value());
+    else if (name == "--hold-first-write")
+        options.holdFirstWriteMs = positiveNumber(name, "a number of milliseconds", value());
     else if (arg == "--reject-calls") {
         requireComStandIn("--reject-calls");
         options.rejectCalls = true;

@@ -28,13 +28,16 @@ struct Options {
     // Refuses every call into it, as a runtime whose message filter rejects
     // them while it is busy. quendra-sim.exe only.
     bool rejectCalls = false;
+    // The first write, carried out or refused, is answered this many
+    // milliseconds later; 0 at once. quendra-sim.exe only.
+    int holdFirstWriteMs = 0;
     bool help = false;
     bool version = false;
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
 //             [--variables FILE]... [--freeze-after-writes N]
-//             [--renew-after-reads N] [--reject-calls]
+//             [--renew-after-reads N] [--reject-calls] [--hold-first-write MS]
 //             [--help] [--version] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later

@@ -247,10 +247,11 @@ std::optional<int> Form1::exitCode() const
     return exitStatus(*exitCode_);
 }
 
-// The first reason given is the one the program ends with.
+// The first reason given is the one the program ends with, except that a
+// run-time error always ends it with its own code.
 void Form1::end(ExitCode exitCode) noexcept
 {
-    if (!exitCode_)
+    if (!exitCode_ || exitCode == ExitCode::RuntimeError)
         exitCode_ = exitCode;
     if (window_)
         ::DestroyWindow(window_.get());
@@ -302,6 +303,7 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case DM_GETDEFID: return OnGetDefId();
     case WM_CLOSE: OnClose(); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); break;
     }
@@ -393,11 +395,17 @@ LRESULT Form1::OnGetDefId()
     return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
 }
 
+// During a round (a message handled inside a call's wait or inside the
+// report's box) the panel keeps the close for the round's end.
 void Form1::OnClose()
 {
     if (panel_.Unload())
         end(ExitCode::Closed);
 }
+
+// Ending the session in the middle of a round would cut its writes short
+// with no report: the panel asks the system to wait.
+LRESULT Form1::OnQueryEndSession() { return panel_.mayEnd() ? TRUE : FALSE; }
 
 void Form1::OnDestroy()
 {

@@ -60,7 +60,6 @@ public:
     HWND control(std::string_view name) const;
     // Set once the window has ended: the code the program ends with.
     std::optional<int> exitCode() const;
-    runtime_link::RuntimeLink& link() { return panel_.link(); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -73,6 +72,7 @@ private:
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     LRESULT OnGetDefId();
     void OnClose();
+    LRESULT OnQueryEndSession();
     void OnDestroy();
     void OnNcDestroy();
 

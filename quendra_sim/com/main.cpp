@@ -52,9 +52,12 @@ std::vector<std::string> arguments()
 
 // Counts the reads and writes answered, from the lines the runtime reports:
 // a call's line is out before its answer, and the answer goes back as soon
-// as its message has been handled.
+// as its message has been handled. With a hold, the first write's first
+// line is out when the hold begins.
 class CallCounter {
 public:
+    explicit CallCounter(int holdFirstWriteMs) : holdMs_(holdFirstWriteMs) {}
+
     void operator()(const std::string& line)
     {
         quendra_sim::printLine(line);
@@ -62,11 +65,18 @@ public:
             ++writes_;
         if (line.starts_with("call GetVariableValue "))
             ++reads_;
+        const bool aWrite = line.starts_with("changed ") || line.starts_with("error SetVariableValue ");
+        if (aWrite && holdMs_ > 0 && !held_) {
+            held_ = true;
+            Sleep(static_cast<DWORD>(holdMs_));
+        }
     }
     int writes() const { return writes_; }
     int reads() const { return reads_; }
 
 private:
+    int holdMs_;
+    bool held_ = false;
     int writes_ = 0;
     int reads_ = 0;
 };
@@ -161,7 +171,7 @@ int serve(const quendra_sim::Options& options)
     if (quendra_sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const quendra_sim::com::ProgIdRegistration registration(options.classId);
-    CallCounter calls;
+    CallCounter calls(options.holdFirstWriteMs);
     quendra_sim::Runtime runtime(options, std::ref(calls));
     const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
     Served served(runtime, registration.clsid());

@@ -12,20 +12,14 @@
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
-using runtime_link::RuntimeLink;
 using tests::support::Ended;
 using tests::support::raisedBy;
-using tests::support::RecordingHost;
 using tests::support::SimProcess;
 
 namespace {
 
 // A link with its host and lookup, as the window holds them.
-struct Panel {
-    automation::dbus::DBusObjectLookup lookup;
-    RecordingHost host;
-    RuntimeLink link{lookup, host, automation::NumberFormat{}};
-};
+using Panel = tests::support::Panel<automation::dbus::DBusObjectLookup>;
 
 std::int64_t asInteger(const Variant& value)
 {

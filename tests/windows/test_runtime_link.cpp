@@ -20,7 +20,6 @@ using tests::support::Ended;
 using tests::support::FailureRow;
 using tests::support::Raised;
 using tests::support::raisedBy;
-using tests::support::RecordingHost;
 using tests::windows::check;
 using tests::windows::checkEqual;
 using tests::windows::SimProcess;
@@ -28,11 +27,7 @@ using tests::windows::SimProcess;
 namespace {
 
 // A link with its host and lookup, as the window holds them.
-struct Panel {
-    automation::com::ComObjectLookup lookup;
-    RecordingHost host;
-    runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{}};
-};
+using Panel = tests::support::Panel<automation::com::ComObjectLookup>;
 
 int exitCodeOfAttach(Panel& panel)
 {
