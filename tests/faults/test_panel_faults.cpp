@@ -123,7 +123,7 @@ void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
     panel.setText("Text1", "99");
     panel.pressSetValues();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.shown,
+    QCOMPARE(panel.dialogs.summary(),
              QStringList{"error: Run-time error '13':\n\nType mismatch\n\n"
                          "Set Values stopped while writing VAR00001.\n"
                          "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not "
