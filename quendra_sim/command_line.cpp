@@ -174,7 +174,10 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
         options.freezeAfterWrites = writeCount(value());
-    else if (arg == "--help" || arg == "-h")
+    else if (arg == "--deferred-errors") {
+        requireComStandIn(arg);
+        options.deferredErrors = true;
+    } else if (arg == "--help" || arg == "-h")
         options.help = true;
     else
         return false;
@@ -219,7 +222,7 @@ std::string usageText()
 {
     return R"(usage: quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
                    [--variables FILE]... [--freeze-after-writes N]
-                   [--] [PATH=VALUE ...]
+                   [--deferred-errors] [--] [PATH=VALUE ...]
 Serves variables on the session bus as a running Quendra would, until SIGINT
 or SIGTERM. PATH is NAME or PROJECT\NAME; PATH=VALUE splits at the first "=".
 Without PATH=VALUE or --variables: VAR00001=12 VAR00002=-5 ChildPrj\VAR00001=3.75
@@ -232,6 +235,8 @@ ChildPrj\VAR00002=7
   --freeze-after-writes N
                       quendra-sim.exe only: after answering N writes, answer
                       nothing more until stopped, as a runtime that hangs
+  --deferred-errors   quendra-sim.exe only: a fault leaves its source and
+                      description to a deferred fill-in of its own
 VALUE: an integer is Int16, Int32 or Int64 by size; a number with "." or an
 exponent is Double; true/false (any case) is Boolean; anything else is Text.
 Prefixes force a kind: text: int16: int32: int64: double: bool:

@@ -20,11 +20,15 @@ struct Options {
     // After answering this many writes the stand-in answers nothing more
     // until it is stopped; 0 never. quendra-sim.exe only.
     int freezeAfterWrites = 0;
+    // Faults leave their details to a deferred fill-in, a function of the
+    // stand-in's own. quendra-sim.exe only.
+    bool deferredErrors = false;
     bool help = false;
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--variables FILE]... [--freeze-after-writes N] [--help] [--]
+//             [--variables FILE]... [--freeze-after-writes N]
+//             [--deferred-errors] [--help] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a

@@ -92,7 +92,7 @@ int serve(const quendra_sim::Options& options)
     WriteCounter writes;
     quendra_sim::Runtime runtime(options, std::ref(writes));
     const auto document = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
-        new quendra_sim::com::DocumentObject(runtime));
+        new quendra_sim::com::DocumentObject(runtime, options.deferredErrors));
     const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
     quendra_sim::com::ActiveObject active(document.get(), registration.clsid());
     runtime.reportReady(quendra_sim::com::guidText(registration.clsid()));

@@ -228,6 +228,7 @@ void TestSimValues::commandLine_data()
     QTest::newRow("bad set answer") << QStringList{"--set-answer", "int16:x"} << bad;
     QTest::newRow("null set answer") << QStringList{"--set-answer", "null:"} << bad;
     QTest::newRow("freeze after writes") << QStringList{"--freeze-after-writes", "1"} << bad;
+    QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;
