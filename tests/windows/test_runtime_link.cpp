@@ -256,7 +256,10 @@ std::vector<tests::windows::Case> cases()
         all, "deferred details",
         {
             {"read", {"--deferred-errors"}, "read NOPE", 440, "Automation error: 0x80040201"},
-            {"write", {"--deferred-errors", "--read-only", "VAR00001"}, "write VAR00001", 440,
+            {"write",
+             {"--deferred-errors", "--read-only", "VAR00001"},
+             "write VAR00001",
+             440,
              "Automation error: 0x80040202"},
         },
         failedCallsMapToErrorNumbers);
