@@ -26,6 +26,8 @@ public:
     void Attach();
     void Release();
     bool attached() const { return document_ != nullptr; }
+    // The format in which a write's answer is read, from the next call on.
+    void setNumberFormat(automation::NumberFormat format) { format_ = std::move(format); }
 
     automation::Variant ReadVariable(std::string_view path);
     void WriteVariable(std::string_view path, std::int16_t value);

@@ -9,6 +9,7 @@
 
 #include "app/form_layout.h"
 #include "exchange/variable_exchange.h"
+#include "platform/user_number_format.h"
 #include "platform/win32/text.h"
 
 namespace app::win32 {
@@ -193,8 +194,9 @@ void Form1::Load()
 {
     underFailurePolicy(
         [this] {
+            const automation::NumberFormat format = startRound();
             link_.Attach();
-            exchange::ReadAll(link_, *this, format_);
+            exchange::ReadAll(link_, *this, format);
         },
         errorBox());
 }
@@ -245,7 +247,22 @@ std::optional<int> Form1::exitCode() const
 
 void Form1::Command1_Click()
 {
-    underFailurePolicy([this] { exchange::WriteAll(link_, *this, format_); }, errorBox());
+    underFailurePolicy(
+        [this] {
+            const automation::NumberFormat format = startRound();
+            exchange::WriteAll(link_, *this, format);
+        },
+        errorBox());
+}
+
+void Form1::setNumberFormat(automation::NumberFormat format) { format_ = std::move(format); }
+
+// A copy, and the link's own, so that a change that arrives while a call
+// waits applies to the next round only.
+automation::NumberFormat Form1::startRound()
+{
+    link_.setNumberFormat(format_);
+    return format_;
 }
 
 void Form1::Unload() { link_.Release(); }
@@ -315,6 +332,7 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_SETTINGCHANGE: OnSettingChange(reinterpret_cast<const wchar_t*>(lParam)); break;
     case DM_GETDEFID: return OnGetDefId();
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
@@ -395,6 +413,14 @@ void Form1::OnDpiChanged(UINT dpi, const RECT& suggested)
     ::SetWindowPos(window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     applyDpi(dpi);
+}
+
+// The Region settings announce a new number format as "intl". The boxes
+// keep their text: a value shown in the old format is read in the new one.
+void Form1::OnSettingChange(const wchar_t* area)
+{
+    if (area && std::wstring_view(area) == L"intl")
+        setNumberFormat(platform::userNumberFormat());
 }
 
 // The dialog manager asks which button Return and keypad Enter press: the

@@ -62,6 +62,9 @@ public:
     // Set once the window has ended: the code the program ends with.
     std::optional<int> exitCode() const;
     runtime_link::RuntimeLink& link() { return link_; }
+    // The number format the next round reads and writes in; a round in
+    // progress keeps the one it started with.
+    void setNumberFormat(automation::NumberFormat format);
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,6 +75,7 @@ private:
     void OnActivate(UINT state);
     void OnSetFocus();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void OnSettingChange(const wchar_t* area);
     LRESULT OnGetDefId();
     void OnClose();
     void OnDestroy();
@@ -80,6 +84,7 @@ private:
     void createControls();
     void applyDpi(UINT dpi);
     void Command1_Click();
+    automation::NumberFormat startRound();
     void Unload();
     void end(ExitCode exitCode) noexcept;
     HWND dialogOwner() const;
