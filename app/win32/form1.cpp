@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/form_layout.h"
+#include "app/win32/dpi.h"
 #include "exchange/variable_exchange.h"
 #include "platform/user_number_format.h"
 #include "platform/win32/text.h"
@@ -99,9 +100,8 @@ const ControlSpec* entryOf(int id)
 // none if it cannot be made.
 unique_hfont dialogFont(UINT dpi)
 {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+    NONCLIENTMETRICSW metrics;
+    if (!nonClientMetrics(metrics, dpi))
         return unique_hfont();
     LOGFONTW font = metrics.lfMessageFont;
     font.lfHeight = -::MulDiv(kFontPoints, static_cast<int>(dpi), 72);
@@ -123,7 +123,7 @@ SIZE windowSizeAt(UINT dpi)
 {
     const PixelSize client = clientSize(static_cast<int>(dpi));
     RECT rect{0, 0, client.width, client.height};
-    ::AdjustWindowRectExForDpi(&rect, kStyle, FALSE, kExStyle, dpi);
+    adjustWindowRect(rect, kStyle, kExStyle, dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -141,16 +141,6 @@ void discardQueuedInput()
 }
 
 }  // namespace
-
-void becomeDpiAware()
-{
-    // A manifest may have chosen already; then every call fails, which is fine.
-    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
-        return;
-    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
-        return;
-    ::SetProcessDPIAware();
-}
 
 std::string EditField::text() const
 {
@@ -345,7 +335,7 @@ bool Form1::OnCreate()
 {
     try {
         createControls();
-        applyDpi(::GetDpiForWindow(window()));
+        applyDpi(dpiOf(window()));
         return true;
     } catch (...) {
         createError_ = std::current_exception();

@@ -19,10 +19,6 @@ namespace app::win32 {
 using platform::win32::unique_hfont;
 using platform::win32::unique_hwnd;
 
-// Makes the process per-monitor DPI aware (version 2 where the system has
-// it). Call before the first window is created.
-void becomeDpiAware();
-
 // A single-line EDIT control as the exchange sees it.
 class EditField : public exchange::TextField {
 public:

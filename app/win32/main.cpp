@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win32/dialogs.h"
+#include "app/win32/dpi.h"
 #include "app/win32/form1.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"

@@ -12,6 +12,7 @@
 
 #include "app/form_layout.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/dpi.h"
 #include "app/win32/form1.h"
 #include "automation/error.h"
 #include "platform/win32/text.h"
