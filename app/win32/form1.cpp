@@ -109,6 +109,43 @@ unique_hfont dialogFont(UINT dpi)
     return unique_hfont(::CreateFontIndirectW(&font));
 }
 
+// Whether every label's caption fits its label in a font.
+bool labelsFit(HDC dc, HFONT font, UINT dpi)
+{
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    bool fit = true;
+    for (const ControlSpec& entry : kControls) {
+        if (entry.kind != ControlKind::Label)
+            continue;
+        const std::wstring caption = toUtf16(entry.caption);
+        SIZE needed{};
+        ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &needed);
+        fit = fit && needed.cx <= pixelRect(entry, static_cast<int>(dpi)).width;
+    }
+    ::SelectObject(dc, previous);
+    return fit;
+}
+
+// The labels' font: the dialog font, or where a wide face (a monospace
+// one, say) would cut the longest captions off at the left, the same face
+// a pixel smaller at a time until they fit. None when the dialog font fits.
+unique_hfont labelFont(HWND window, HFONT font, UINT dpi)
+{
+    LOGFONTW shape{};
+    if (!font || !::GetObjectW(font, sizeof shape, &shape))
+        return unique_hfont();
+    const HDC dc = ::GetDC(window);
+    unique_hfont smaller;
+    for (HFONT tried = font; dc && tried && !labelsFit(dc, tried, dpi) && shape.lfHeight < -1;) {
+        ++shape.lfHeight;  // the height is negative: the character height in pixels
+        smaller.reset(::CreateFontIndirectW(&shape));
+        tried = smaller.get();
+    }
+    if (dc)
+        ::ReleaseDC(window, dc);
+    return smaller;
+}
+
 // Typing replaces the whole text; the caret at its start keeps the
 // beginning of a long value in view.
 void selectWholeText(HWND edit)
@@ -366,13 +403,16 @@ void Form1::createControls()
 void Form1::applyDpi(UINT dpi)
 {
     unique_hfont font = dialogFont(dpi);
+    unique_hfont labels = labelFont(window(), font.get(), dpi);
     for (std::size_t index = 0; index < kControls.size(); ++index) {
         const HWND child = ::GetDlgItem(window(), controlId(index));
         const PixelRect place = pixelRect(kControls[index], static_cast<int>(dpi));
         ::SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        const HFONT own = kControls[index].kind == ControlKind::Label && labels ? labels.get() : font.get();
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(own), TRUE);
     }
     font_ = std::move(font);
+    labelFont_ = std::move(labels);
     const SIZE size = windowSizeAt(dpi);
     ::SetWindowPos(window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -100,6 +100,7 @@ private:
     std::exception_ptr createError_;
     // Declared before the window, so the controls are gone before their font.
     unique_hfont font_;
+    unique_hfont labelFont_;  // only where the labels need a smaller one
     unique_hwnd window_;
 };
 
