@@ -222,6 +222,9 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     else if (arg == "--reject-calls") {
         requireComStandIn("--reject-calls");
         options.rejectCalls = true;
+    } else if (arg == "--deferred-errors") {
+        requireComStandIn(arg);
+        options.deferredErrors = true;
     } else if (arg == "--help" || arg == "-h")
         options.help = true;
     else if (arg == "--version")

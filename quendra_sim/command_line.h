@@ -31,6 +31,9 @@ struct Options {
     // The first write, carried out or refused, is answered this many
     // milliseconds later; 0 at once. quendra-sim.exe only.
     int holdFirstWriteMs = 0;
+    // Faults leave their details to a deferred fill-in, a function of the
+    // stand-in's own. quendra-sim.exe only.
+    bool deferredErrors = false;
     bool help = false;
     bool version = false;
 };
@@ -38,7 +41,7 @@ struct Options {
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
 //             [--variables FILE]... [--freeze-after-writes N]
 //             [--renew-after-reads N] [--reject-calls] [--hold-first-write MS]
-//             [--help] [--version] [--]
+//             [--deferred-errors] [--help] [--version] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a

@@ -84,7 +84,11 @@ private:
 // The document served and its entry in the running object table.
 class Served {
 public:
-    Served(quendra_sim::Runtime& runtime, const CLSID& clsid) : runtime_(runtime), clsid_(clsid) { publish(); }
+    Served(quendra_sim::Runtime& runtime, const CLSID& clsid, bool deferredErrors)
+        : runtime_(runtime), clsid_(clsid), deferredErrors_(deferredErrors)
+    {
+        publish();
+    }
     Served(const Served&) = delete;
     Served& operator=(const Served&) = delete;
     ~Served() { withdraw(); }
@@ -100,7 +104,7 @@ private:
     void publish()
     {
         document_ = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
-            new quendra_sim::com::DocumentObject(runtime_));
+            new quendra_sim::com::DocumentObject(runtime_, deferredErrors_));
         active_.emplace(document_.get(), clsid_);
     }
     void withdraw()
@@ -112,6 +116,7 @@ private:
 
     quendra_sim::Runtime& runtime_;
     const CLSID& clsid_;
+    bool deferredErrors_;
     automation::com::com_ptr<quendra_sim::com::DocumentObject> document_;
     std::optional<quendra_sim::com::ActiveObject> active_;
 };
@@ -174,7 +179,7 @@ int serve(const quendra_sim::Options& options)
     CallCounter calls(options.holdFirstWriteMs);
     quendra_sim::Runtime runtime(options, std::ref(calls));
     const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
-    Served served(runtime, registration.clsid());
+    Served served(runtime, registration.clsid(), options.deferredErrors);
     runtime.reportReady(quendra_sim::com::guidText(registration.clsid()));
     pumpMessages(options, calls, served, stopRequests);
     return 0;

@@ -31,11 +31,25 @@ SCODE scodeOf(const std::string& errorName)
     return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code);
 }
 
-Outcome raised(const Fault& fault, EXCEPINFO* exception)
+// Gives the details on request, in this process only.
+HRESULT STDAPICALLTYPE fillInLater(EXCEPINFO* exception)
+{
+    exception->bstrSource = SysAllocString(L"quendra-sim");
+    exception->bstrDescription = SysAllocString(L"filled in by the stand-in");
+    return S_OK;
+}
+
+Outcome raised(const Fault& fault, EXCEPINFO* exception, bool deferred)
 {
     const SCODE scode = scodeOf(fault.errorName);
     if (!exception)
         return {scode};
+    if (deferred) {
+        *exception = EXCEPINFO{};
+        exception->scode = scode;
+        exception->pfnDeferredFillIn = fillInLater;
+        return {DISP_E_EXCEPTION};
+    }
     unique_bstr source(automation::com::allocateBstr(fault.errorName));
     unique_bstr description(automation::com::allocateBstr(fault.message));
     *exception = EXCEPINFO{};
@@ -68,7 +82,7 @@ Outcome RealTimeDb::invoke(DISPID id, const Arguments& arguments, VARIANT& resul
     try {
         return id == kGetVariableValue ? get(arguments, result) : set(arguments, result);
     } catch (const Fault& fault) {
-        return raised(fault, exception);
+        return raised(fault, exception, deferredErrors_);
     }
 }
 

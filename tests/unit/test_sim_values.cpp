@@ -234,6 +234,7 @@ void TestSimValues::commandLine_data()
     QTest::newRow("reject calls") << QStringList{"--reject-calls"} << bad;
     QTest::newRow("renew after reads") << QStringList{"--renew-after-reads", "1"} << bad;
     QTest::newRow("hold first write") << QStringList{"--hold-first-write", "2500"} << bad;
+    QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;

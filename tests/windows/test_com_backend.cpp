@@ -3,6 +3,7 @@
 // objects, and the stand-in's CLSIDs. Run it under a user locale whose
 // decimal separator is "." (run.sh does).
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -217,7 +218,7 @@ void exceptionsKeepTheServersWords(const ExceptionRow& row)
     info->scode = row.scode;
     info->bstrSource = row.source ? SysAllocString(row.source) : nullptr;
     info->bstrDescription = row.description ? SysAllocString(row.description) : nullptr;
-    const automation::Error error = automation::com::errorOf(exception.filled());
+    const automation::Error error = automation::com::errorOf(exception.filled(true));
     checkEqual(error.number(), row.number, "number");
     checkEqual(error.description(), row.expected, "description");
     // What the runtime raises never proves by itself that it is gone.
@@ -231,12 +232,22 @@ HRESULT STDAPICALLTYPE fillLater(EXCEPINFO* info)
     return S_OK;
 }
 
-void deferredExceptionIsFilledIn()
+// Asked of a server in this process; one in another is never called, and
+// the error is what the EXCEPINFO held.
+void deferredExceptionIsFilledInHereOnly()
 {
-    automation::com::unique_excepinfo exception;
-    exception.put()->pfnDeferredFillIn = fillLater;
-    const automation::Error error = automation::com::errorOf(exception.filled());
-    checkEqual(error.description(), "Automation error: filled in later", "description");
+    automation::com::unique_excepinfo here;
+    here.put()->pfnDeferredFillIn = fillLater;
+    checkEqual(automation::com::errorOf(here.filled(true)).description(), "Automation error: filled in later",
+               "description, in this process");
+    automation::com::unique_excepinfo elsewhere;
+    EXCEPINFO* info = elsewhere.put();
+    info->scode = DISP_E_TYPEMISMATCH;
+    // An address no process of ours has code at: a call would fault.
+    info->pfnDeferredFillIn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(EXCEPINFO*)>(std::uintptr_t{0x10});
+    const automation::Error error = automation::com::errorOf(elsewhere.filled(false));
+    checkEqual(error.number(), 13, "number, from another process");
+    check(elsewhere.filled(false).pfnDeferredFillIn == nullptr, "the foreign fill-in was kept");
 }
 
 // The stand-in's own objects, called in this process: the arguments arrive
@@ -418,7 +429,7 @@ std::vector<tests::windows::Case> cases()
              "The remote server machine does not exist or is unavailable"},
         },
         exceptionsKeepTheServersWords);
-    all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledIn});
+    all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledInHereOnly});
     all.push_back({"in-process call order and case", callsReachTheObjectInOrder});
     all.push_back({"in-process fault", inProcessFaultsAreExceptions});
     all.push_back({"document members looked up once", documentLooksEachMemberUpOnce});

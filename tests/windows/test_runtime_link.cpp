@@ -329,6 +329,19 @@ std::vector<tests::windows::Case> cases()
     failures.push_back({"answer VT_ERROR", {"--set-answer", "error:"}, "write VAR00001", 13, "VT_ERROR", true});
     failures.push_back({"answer an object", {"--set-answer", "object:"}, "write VAR00001", 13, "", true});
     tests::windows::addRows<FailureRow>(all, "error", failures, failedCallsMapToErrorNumbers);
+    // The fill-in is the runtime's: an address in its process, never called
+    // here. The report is what the EXCEPINFO holds, the fault's scode.
+    tests::windows::addRows<FailureRow>(
+        all, "deferred details",
+        {
+            {"read", {"--deferred-errors"}, "read NOPE", 440, "Automation error: 0x80040201"},
+            {"write",
+             {"--deferred-errors", "--read-only", "VAR00001"},
+             "write VAR00001",
+             440,
+             "Automation error: 0x80040202"},
+        },
+        failedCallsMapToErrorNumbers);
     tests::windows::addRows<GoneRow>(all, "runtime gone between calls",
                                      {
                                          {"killed", [](SimProcess& sim) { sim.kill(); }},
