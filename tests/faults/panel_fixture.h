@@ -15,15 +15,9 @@
 
 #include "app/qt/form1.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "tests/support/qt_dialogs.h"
 
 namespace tests::support {
-
-class ScriptedDialogs : public app::qt::Dialogs {
-public:
-    void information(QWidget*, const QString&, const QString& text) override { shown << "information: " + text; }
-    void error(QWidget*, const QString&, const QString& text) override { shown << "error: " + text; }
-    QStringList shown;
-};
 
 // The window attached to the runtime, shown, with its boxes filled.
 struct Panel {

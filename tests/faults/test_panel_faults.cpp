@@ -80,7 +80,7 @@ void TestPanelFaults::runtimeGoneBeforeSetValues()
     }
     const qint64 spent = panel.pressSetValues();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.shown, QStringList{kGone});
+    QCOMPARE(panel.dialogs.lines(), QStringList{kGone});
     QVERIFY2(spent < 1000, qPrintable(QString("took %1 ms").arg(spent)));
     if (second) {
         QCOMPARE(second->count("call "), 0);  // not a single call reached it
@@ -102,8 +102,7 @@ void TestPanelFaults::frozenRuntimeFailsAfterTheCallTimeout()
     const qint64 spent = panel.pressSetValues();
     sim.thaw();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.shown.size(), 1);
-    QCOMPARE(panel.dialogs.shown.first(), kNoAnswer);
+    QCOMPARE(panel.dialogs.lines(), QStringList{kNoAnswer});
     QVERIFY2(spent >= 4500 && spent <= 8000, qPrintable(QString("took %1 ms").arg(spent)));
     // Thawed, the runtime answers the call nobody waits for any more, and
     // holds what it held: the panel gave up before its first write.
@@ -150,7 +149,7 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
     }
     const qint64 peakGrowthKiB = statusKiB("VmHWM:") - residentBefore;
     QVERIFY(panel.loaded);
-    QCOMPARE(panel.dialogs.shown, QStringList{});
+    QCOMPARE(panel.dialogs.lines(), QStringList{});
     QCOMPARE(panel.exitCode(), -1);
     const QStringList expected = writing ? QStringList{"1", "2", "3", "4"} : QStringList{"12", "-5", "4", "7"};
     QCOMPARE((QStringList{panel.text("Text1"), panel.text("Text2"), panel.text("Text3"), panel.text("Text4")}),

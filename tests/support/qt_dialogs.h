@@ -4,6 +4,7 @@
 // with its owner, and none waits for a person.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -27,6 +28,14 @@ public:
     void error(QWidget* owner, const QString& caption, const QString& text) override
     {
         shown.push_back({"error", owner, caption, text});
+    }
+    // Each box as one line, "kind: text", in the order shown.
+    QStringList lines() const
+    {
+        QStringList all;
+        for (const RecordedDialog& dialog : shown)
+            all << dialog.kind + ": " + dialog.text;
+        return all;
     }
     std::vector<RecordedDialog> shown;
 };
