@@ -9,6 +9,7 @@
 #include "automation/error.h"
 #include "exchange/row_error.h"
 #include "platform/escaped_line.h"
+#include "runtime_link/runtime_link.h"
 
 namespace app {
 namespace {
@@ -58,19 +59,21 @@ std::string whereItStopped(const RowError& error)
     return {};
 }
 
-// Which variables hold the new values: those before the failing row. The
-// failing row was not taken, unless the panel gave up waiting for the
-// runtime's answer: then it may have been.
+// Which variables hold the new values: those before the failing row, and
+// the failing row itself when its call returned and only the answer could
+// not be taken. The failing row was not taken otherwise, unless the panel
+// gave up waiting for the runtime's answer: then it may have been.
 std::string whatWasWritten(const RowError& error)
 {
-    if (error.step() != Step::Writing || (error.rowsWritten() == 0 && !error.timedOut()))
+    const bool answered = error.finding() == automation::Error::Finding::AnswerNotUnderstood;
+    if (error.step() != Step::Writing || (error.rowsWritten() == 0 && !error.timedOut() && !answered))
         return "Nothing was written.";
     std::vector<std::string_view> written;
     std::vector<std::string_view> unwritten;
     for (std::size_t row = 0; row < exchange::kBindings.size(); ++row) {
         if (row < error.rowsWritten())
             written.push_back(exchange::kBindings[row].path);
-        else if (row != error.row() || !error.timedOut())
+        else if (row != error.row() || (!error.timedOut() && !answered))
             unwritten.push_back(exchange::kBindings[row].path);
     }
     std::vector<std::string> lines;
@@ -79,6 +82,9 @@ std::string whatWasWritten(const RowError& error)
     if (error.timedOut())
         lines.push_back("Not confirmed: " + std::string(error.binding().path) +
                         " (Quendra did not answer, so it may or may not hold the new value).");
+    if (answered)
+        lines.push_back("Written; its answer was not understood: " + std::string(error.binding().path) +
+                        " (Quendra took the new value but did not answer True or False).");
     if (!unwritten.empty())
         lines.push_back("Not written: " + joined(unwritten) + ".");
     std::string text;
@@ -87,13 +93,29 @@ std::string whatWasWritten(const RowError& error)
     return text;
 }
 
+// Advice only where the panel itself found out what it says: a number that
+// the runtime raised as its own error proves nothing.
 std::string whatToDoNext(const automation::Error& error)
 {
-    if (error.number() == automation::errors::kServerUnavailable)
+    switch (error.finding()) {
+    case automation::Error::Finding::RuntimeGone:
         return "Quendra is no longer running. Start it, then start Kesmira again.";
-    if (error.timedOut())
+    case automation::Error::Finding::Disconnected:
+        return "Quendra has let go of Kesmira's connection: it has stopped, or started anew. "
+               "Check that it is running, then start Kesmira again.";
+    case automation::Error::Finding::TimedOut:
+    case automation::Error::Finding::TimedOutBeforeTheCall:
         return "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.";
-    return {};
+    default: return {};
+    }
+}
+
+// Where start-up stopped, when a lookup failed otherwise than by finding
+// nothing: whether a runtime runs is then unknown, and must not be denied.
+std::string whereTheLookupFailed(const runtime_link::LookupError& error)
+{
+    return "Start-up stopped while looking for Quendra as " + std::string(error.classId()) +
+           ": the lookup failed, so Kesmira cannot tell whether Quendra is running.\nNothing was written.";
 }
 
 // The paragraphs after the description, for the error being reported.
@@ -106,6 +128,8 @@ std::vector<std::string> detailsOf(std::exception_ptr error)
         details.push_back(whereItStopped(e) + "\n" + whatWasWritten(e));
         if (std::string next = whatToDoNext(e); !next.empty())
             details.push_back(next);
+    } catch (const runtime_link::LookupError& e) {
+        details.push_back(whereTheLookupFailed(e));
     } catch (const automation::Error& e) {
         if (std::string next = whatToDoNext(e); !next.empty())
             details.push_back(next);

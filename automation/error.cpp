@@ -28,6 +28,14 @@ Error noAnswer(std::string_view member)
             Error::TimedOut{}};
 }
 
-Error serverUnavailable() { return {kServerUnavailable, "The remote server machine does not exist or is unavailable"}; }
+namespace {
+
+constexpr const char* kServerUnavailableText = "The remote server machine does not exist or is unavailable";
+
+}  // namespace
+
+Error serverUnavailable() { return {kServerUnavailable, kServerUnavailableText, Error::Finding::RuntimeGone}; }
+
+Error disconnected() { return {kServerUnavailable, kServerUnavailableText, Error::Finding::Disconnected}; }
 
 }  // namespace automation::errors

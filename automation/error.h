@@ -10,24 +10,63 @@ namespace automation {
 // runtime numbers the same fault, and a description for the operator.
 class Error : public std::runtime_error {
 public:
-    Error(int number, std::string description)
-        : std::runtime_error(description), number_(number), description_(std::move(description))
+    // What the panel itself found out about a failed call, beyond its
+    // number. A report's advice, and what it says was written, rest on it
+    // alone: a runtime may raise any number it likes.
+    enum class Finding {
+        None,
+        // It gave up waiting for the answer: the call may still have been
+        // carried out.
+        TimedOut,
+        // It gave up waiting for an answer that the operation's own call
+        // needed first: that call was never made.
+        TimedOutBeforeTheCall,
+        // The runtime's process, or the bus it was on, is gone.
+        RuntimeGone,
+        // The runtime has let go of the object: it stopped, or it
+        // registered a new one.
+        Disconnected,
+        // A lookup found nothing registered or running under the class
+        // identifier, or no bus to look on.
+        NotRunning,
+        // The call returned, so it was carried out; only its answer is none
+        // the panel can take.
+        AnswerNotUnderstood,
+    };
+
+    Error(int number, std::string description, Finding finding = Finding::None)
+        : std::runtime_error(description), number_(number), description_(std::move(description)), finding_(finding)
     {
     }
 
     int number() const noexcept { return number_; }
     const std::string& description() const noexcept { return description_; }
+    Finding finding() const noexcept { return finding_; }
     // The panel gave up waiting for the runtime's answer: the call may still
     // have been carried out, which a report must not deny.
-    bool timedOut() const noexcept { return timedOut_; }
+    bool timedOut() const noexcept { return finding_ == Finding::TimedOut; }
+    // What a lookup raises when no runtime is there to find, rather than
+    // one that is there and failed.
+    bool meansNoRuntime() const noexcept
+    {
+        return finding_ == Finding::NotRunning || finding_ == Finding::RuntimeGone || finding_ == Finding::Disconnected;
+    }
+
+    // The same number and description, with another finding.
+    Error foundAs(Finding finding) const
+    {
+        Error copy(*this);
+        copy.finding_ = finding;
+        return copy;
+    }
 
     struct TimedOut {};
-    Error(int number, std::string description, TimedOut) : Error(number, std::move(description)) { timedOut_ = true; }
+    Error(int number, std::string description, TimedOut) : Error(number, std::move(description), Finding::TimedOut) {}
 
 private:
     int number_;
     std::string description_;
-    bool timedOut_ = false;
+    Finding finding_;
 };
 
 namespace errors {
@@ -52,7 +91,10 @@ Error automationError(const std::string& detail);
 // 440: "Automation error: the runtime did not answer 'GetRealTimeDB' within
 // 5 seconds". The error says it timed out.
 Error noAnswer(std::string_view member);
+// 462, found by the panel: the runtime's process or its bus is gone.
 Error serverUnavailable();
+// 462, found by the panel: the runtime has let go of the object.
+Error disconnected();
 
 }  // namespace errors
 }  // namespace automation

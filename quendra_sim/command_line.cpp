@@ -184,15 +184,16 @@ void checkReadOnly(const Options& options)
     }
 }
 
-int writeCount(std::string_view text)
+// A whole number of 1 or more for a COM-only option.
+int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
 {
-    requireComStandIn("--freeze-after-writes");
-    int count = 0;
+    requireComStandIn(option);
+    int number = 0;
     const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, count);
-    if (result.ec != std::errc{} || result.ptr != end || count < 1)
-        throw UsageError("--freeze-after-writes needs a count of 1 or more, got " + shownText(text));
-    return count;
+    const auto result = std::from_chars(text.data(), end, number);
+    if (result.ec != std::errc{} || result.ptr != end || number < 1)
+        throw UsageError(std::string(option) + " needs " + std::string(what) + " of 1 or more, got " + shownText(text));
+    return number;
 }
 
 // Options may also be written --name=value.
@@ -213,8 +214,18 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
         addVariablesFile(options.variables, value());
         variablesGiven = true;
     } else if (name == "--freeze-after-writes")
-        options.freezeAfterWrites = writeCount(value());
-    else if (arg == "--help" || arg == "-h")
+        options.freezeAfterWrites = positiveNumber(name, "a count", value());
+    else if (name == "--renew-after-reads")
+        options.renewAfterReads = positiveNumber(name, "a count", value());
+    else if (name == "--hold-first-write")
+        options.holdFirstWriteMs = positiveNumber(name, "a number of milliseconds", value());
+    else if (arg == "--reject-calls") {
+        requireComStandIn("--reject-calls");
+        options.rejectCalls = true;
+    } else if (arg == "--deferred-errors") {
+        requireComStandIn(arg);
+        options.deferredErrors = true;
+    } else if (arg == "--help" || arg == "-h")
         options.help = true;
     else if (arg == "--version")
         options.version = true;

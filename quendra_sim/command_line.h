@@ -20,13 +20,28 @@ struct Options {
     // After answering this many writes the stand-in answers nothing more
     // until it is stopped; 0 never. quendra-sim.exe only.
     int freezeAfterWrites = 0;
+    // After answering this many reads the stand-in drops its objects, which
+    // cuts off every client that holds them, and registers a new document
+    // under the same class identifier, as a runtime that reloads; 0 never.
+    // quendra-sim.exe only.
+    int renewAfterReads = 0;
+    // Refuses every call into it, as a runtime whose message filter rejects
+    // them while it is busy. quendra-sim.exe only.
+    bool rejectCalls = false;
+    // The first write, carried out or refused, is answered this many
+    // milliseconds later; 0 at once. quendra-sim.exe only.
+    int holdFirstWriteMs = 0;
+    // Faults leave their details to a deferred fill-in, a function of the
+    // stand-in's own. quendra-sim.exe only.
+    bool deferredErrors = false;
     bool help = false;
     bool version = false;
 };
 
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
-//             [--variables FILE]... [--freeze-after-writes N] [--help] [--version]
-//             [--]
+//             [--variables FILE]... [--freeze-after-writes N]
+//             [--renew-after-reads N] [--reject-calls] [--hold-first-write MS]
+//             [--deferred-errors] [--help] [--version] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a

@@ -37,7 +37,8 @@ std::string shownContent(const Value& value)
                 return shownText(v);
             else if constexpr (std::is_same_v<T, TextList>)
                 return shownList(v);
-            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue>)
+            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue> ||
+                               std::is_same_v<T, ErrorValue> || std::is_same_v<T, ObjectValue>)
                 return {};
             else
                 return std::to_string(v);
@@ -49,16 +50,21 @@ std::string shownContent(const Value& value)
 
 const char* kindName(const Value& value)
 {
-    static constexpr const char* names[] = {"Boolean", "Int16",  "Int32",  "Int64", "Double", "Text", "Byte",
-                                            "UInt16",  "UInt32", "UInt64", "Array", "Null",   "Empty"};
+    static constexpr const char* names[] = {"Boolean", "Int16",  "Int32", "Int64", "Double", "Text",  "Byte",  "UInt16",
+                                            "UInt32",  "UInt64", "Array", "Null",  "Empty",  "Error", "Object"};
     static_assert(std::size(names) == std::variant_size_v<Value>);
     return names[value.index()];
 }
 
+bool hasNoContent(const Value& value)
+{
+    return std::holds_alternative<NullValue>(value) || std::holds_alternative<EmptyValue>(value) ||
+           std::holds_alternative<ErrorValue>(value) || std::holds_alternative<ObjectValue>(value);
+}
+
 std::string describe(const Value& value)
 {
-    // Null and Empty have no content to show.
-    if (std::holds_alternative<NullValue>(value) || std::holds_alternative<EmptyValue>(value))
+    if (hasNoContent(value))
         return kindName(value);
     return std::string(kindName(value)) + ' ' + shownContent(value);
 }

@@ -149,6 +149,10 @@ std::optional<Value> byPrefix(std::string_view prefix, std::string_view rest)
         return contentless(prefix, rest, NullValue{});
     if (prefix == "empty")
         return contentless(prefix, rest, EmptyValue{});
+    if (prefix == "error")
+        return contentless(prefix, rest, ErrorValue{});
+    if (prefix == "object")
+        return contentless(prefix, rest, ObjectValue{});
     if (prefix == "text")
         return std::string(rest);
     if (prefix == "array")

@@ -16,8 +16,8 @@ namespace quendra_sim {
 // A prefix forces the kind: "text:", "int16:", "int32:", "int64:", "double:"
 // (also "inf", "nan"), "bool:" (true/false in any case), and the wire-only
 // "byte:", "uint16:", "uint32:", "uint64:" and "array:" (a one-element text
-// array), and "null:" and "empty:" with nothing after them, which only the
-// COM stand-in serves (the D-Bus contract has no such values; the Linux
+// array), and "null:", "empty:", "error:" and "object:" with nothing after
+// them, which only the COM stand-in serves (the D-Bus contract has no such values; the Linux
 // stand-in refuses them). Prefixes are lower case. A prefixed value that
 // does not parse or does not fit raises UsageError.
 Value parseValue(std::string_view text);

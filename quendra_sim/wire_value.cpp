@@ -59,11 +59,12 @@ bool appendList(DBusMessageIter& into, const TextList& list)
     return dbus_message_iter_close_container(&into, &array) && ok;
 }
 
-// Null and Empty have none: the command line refuses them on this system.
+// Null, Empty, Error and Object have none: the command line refuses them on
+// this system.
 const char* signatureOf(const Value& value)
 {
-    static constexpr const char* signatures[] = {"b", "n", "i", "x",  "d",     "s",    "y",
-                                                 "q", "u", "t", "as", nullptr, nullptr};
+    static constexpr const char* signatures[] = {"b", "n", "i",  "x",     "d",     "s",     "y",    "q",
+                                                 "u", "t", "as", nullptr, nullptr, nullptr, nullptr};
     static_assert(std::size(signatures) == std::variant_size_v<Value>);
     return signatures[value.index()];
 }
@@ -77,7 +78,8 @@ bool appendContent(DBusMessageIter& into, const Value& value)
                 return appendText(into, v);
             else if constexpr (std::is_same_v<T, TextList>)
                 return appendList(into, v);
-            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue>)
+            else if constexpr (std::is_same_v<T, NullValue> || std::is_same_v<T, EmptyValue> ||
+                               std::is_same_v<T, ErrorValue> || std::is_same_v<T, ObjectValue>)
                 return false;
             else if constexpr (std::is_same_v<T, bool>) {
                 const dbus_bool_t wire = v ? TRUE : FALSE;

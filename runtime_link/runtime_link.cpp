@@ -1,5 +1,6 @@
 #include "runtime_link/runtime_link.h"
 
+#include <exception>
 #include <string>
 
 #include "automation/convert.h"
@@ -16,15 +17,27 @@ void RuntimeLink::Attach()
 {
     // A class identifier that is not registered, or has no running object,
     // is not worth a message of its own: only finding none at all counts.
+    // One that fails otherwise is passed over too, but what it raised is
+    // kept: when no runtime is found, a runtime that is there and refused
+    // is what the operator must hear of, not that none runs.
+    std::exception_ptr failure;
     for (std::string_view classId : kClassIds) {
         try {
             document_ = lookup_.getActiveObject(classId);
+        } catch (const automation::Error& e) {
+            document_ = nullptr;
+            if (!e.meansNoRuntime() && !failure)
+                failure = std::make_exception_ptr(LookupError(e, classId));
         } catch (...) {
             document_ = nullptr;
+            if (!failure)
+                failure = std::current_exception();
         }
         if (document_)
             return;
     }
+    if (failure)
+        std::rethrow_exception(failure);
     try {
         host_.showInformation(kAbsenceMessage);
     } catch (...) {
@@ -39,8 +52,21 @@ ObjectRef RuntimeLink::realTimeDb()
 {
     if (!document_)
         throw automation::errors::objectNotSet();
-    // Asked anew for every operation and dropped right after it.
-    Variant answer = document_->call(kGetRealTimeDB, {});
+    // Asked anew for every operation and dropped right after it. Whatever
+    // goes wrong here has carried out nothing the operator asked for: the
+    // variable's own call has not been made, not even when this one went
+    // unanswered.
+    Variant answer;
+    try {
+        answer = document_->call(kGetRealTimeDB, {});
+    } catch (const automation::Error& e) {
+        using Finding = automation::Error::Finding;
+        if (e.finding() == Finding::AnswerNotUnderstood)
+            throw e.foundAs(Finding::None);
+        if (e.finding() == Finding::TimedOut)
+            throw e.foundAs(Finding::TimedOutBeforeTheCall);
+        throw;
+    }
     auto* object = std::get_if<ObjectRef>(&answer);
     if (!object || !*object)
         throw automation::errors::objectRequired();
@@ -57,8 +83,13 @@ void RuntimeLink::WriteVariable(std::string_view path, std::int16_t value)
     Variant answer =
         realTimeDb()->call(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
     // Which Boolean the runtime answers makes no difference, but an answer
-    // that is no Boolean at all is an error.
-    (void)automation::toBoolean(answer, format_);
+    // that is no Boolean at all is an error. The call has returned by then,
+    // so the value was written; the error says so.
+    try {
+        (void)automation::toBoolean(answer, format_);
+    } catch (const automation::Error& e) {
+        throw e.foundAs(automation::Error::Finding::AnswerNotUnderstood);
+    }
 }
 
 }  // namespace runtime_link

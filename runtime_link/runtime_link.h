@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "automation/error.h"
 #include "automation/number_format.h"
 #include "automation/object.h"
 #include "runtime_link/host.h"
@@ -11,6 +12,20 @@ namespace runtime_link {
 
 // What the operator is told when no runtime is running.
 inline constexpr std::string_view kAbsenceMessage = "Unable to find Quendra! Check if it's running.";
+
+// A lookup that failed for another reason than finding no runtime there
+// (the runtime refused the call, say), when no class identifier found one:
+// a run-time error, with the class identifier it came from.
+class LookupError : public automation::Error {
+public:
+    LookupError(const automation::Error& cause, std::string_view classId) : automation::Error(cause), classId_(classId)
+    {
+    }
+    std::string_view classId() const noexcept { return classId_; }
+
+private:
+    std::string_view classId_;  // one of kClassIds
+};
 
 // Holds the one reference to a running runtime's document object, from
 // Attach to Release, and reads and writes single variables through it.
@@ -23,6 +38,8 @@ public:
 
     // Finds the running runtime. When none is found it shows the absence
     // message and ends the program with exit code 1; it then never returns.
+    // When none is found and a lookup failed for another reason than no
+    // runtime being there, it raises the first such failure instead.
     void Attach();
     void Release();
     bool attached() const { return document_ != nullptr; }

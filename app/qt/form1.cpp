@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/form_layout.h"
@@ -73,6 +74,14 @@ QAccessibleInterface* accessibleForm(const QString& className, QObject* object)
     return nullptr;
 }
 
+// Once for the program: the toolkit keeps every factory it is given, and
+// asks each in turn.
+void installAccessibleForm()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&accessibleForm); });
+}
+
 // Typing replaces the whole text, and a long value still shows its beginning.
 void selectWholeText(QLineEdit* edit)
 {
@@ -105,8 +114,7 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
     : dialogs_(dialogs), panel_(lookup, *this, std::move(format))
 {
-    static const bool accessibleFormInstalled = (QAccessible::installFactory(&accessibleForm), true);
-    (void)accessibleFormInstalled;
+    installAccessibleForm();
     setObjectName(toQString(kFormName));
     setWindowTitle(toQString(kApplicationTitle));
     setAccessibleName(toQString(kApplicationTitle));

@@ -21,7 +21,6 @@ public:
     // Attaches to the runtime and fills the boxes; throws ProgramEnd when the
     // program must end instead of showing the window.
     void Load();
-    runtime_link::RuntimeLink& link() { return panel_.link(); }
 
 signals:
     // The program must end with this exit code (after an error in an event).

@@ -8,8 +8,8 @@
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
-#include "automation/dbus/dbus_lookup.h"
 #include "automation/call_bound.h"
+#include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
 
@@ -37,8 +37,7 @@ int main(int argc, char* argv[])
         return app::printAnswer(*answer);
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from here.
-    const auto startBound =
-        std::chrono::steady_clock::now() + automation::kCallBound;
+    const auto startBound = std::chrono::steady_clock::now() + automation::kCallBound;
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
     app::qt::BusStart busStart(argv, startBound);

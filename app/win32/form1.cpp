@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "app/form_layout.h"
+#include "app/win32/dpi.h"
+#include "platform/user_number_format.h"
 #include "platform/win32/text.h"
 
 namespace app::win32 {
@@ -110,14 +112,50 @@ const ControlSpec* entryOf(int id)
 // none if it cannot be made.
 unique_hfont dialogFont(UINT dpi)
 {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+    NONCLIENTMETRICSW metrics;
+    if (!nonClientMetrics(metrics, dpi))
         return unique_hfont();
     LOGFONTW font = metrics.lfMessageFont;
     font.lfHeight = -::MulDiv(kFontPoints, static_cast<int>(dpi), 72);
     font.lfWidth = 0;
     return unique_hfont(::CreateFontIndirectW(&font));
+}
+
+// Whether every label's caption fits its label in a font.
+bool labelsFit(HDC dc, HFONT font, UINT dpi)
+{
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    bool fit = true;
+    for (const ControlSpec& entry : kControls) {
+        if (entry.kind != ControlKind::Label)
+            continue;
+        const std::wstring caption = toUtf16(entry.caption);
+        SIZE needed{};
+        ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &needed);
+        fit = fit && needed.cx <= pixelRect(entry, static_cast<int>(dpi)).width;
+    }
+    ::SelectObject(dc, previous);
+    return fit;
+}
+
+// The labels' font: the dialog font, or where a wide face (a monospace
+// one, say) would cut the longest captions off at the left, the same face
+// a pixel smaller at a time until they fit. None when the dialog font fits.
+unique_hfont labelFont(HWND window, HFONT font, UINT dpi)
+{
+    LOGFONTW shape{};
+    if (!font || !::GetObjectW(font, sizeof shape, &shape))
+        return unique_hfont();
+    const HDC dc = ::GetDC(window);
+    unique_hfont smaller;
+    for (HFONT tried = font; dc && tried && !labelsFit(dc, tried, dpi) && shape.lfHeight < -1;) {
+        ++shape.lfHeight;  // the height is negative: the character height in pixels
+        smaller.reset(::CreateFontIndirectW(&shape));
+        tried = smaller.get();
+    }
+    if (dc)
+        ::ReleaseDC(window, dc);
+    return smaller;
 }
 
 // Typing replaces the whole text; the caret at its start keeps the
@@ -134,7 +172,7 @@ SIZE windowSizeAt(UINT dpi)
 {
     const PixelSize client = clientSize(static_cast<int>(dpi));
     RECT rect{0, 0, client.width, client.height};
-    ::AdjustWindowRectExForDpi(&rect, kStyle, FALSE, kExStyle, dpi);
+    adjustWindowRect(rect, kStyle, kExStyle, dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -152,16 +190,6 @@ void discardQueuedInput()
 }
 
 }  // namespace
-
-void becomeDpiAware()
-{
-    // A manifest may have chosen already; then every call fails, which is fine.
-    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
-        return;
-    if (::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
-        return;
-    ::SetProcessDPIAware();
-}
 
 std::string EditField::text() const
 {
@@ -247,10 +275,11 @@ std::optional<int> Form1::exitCode() const
     return exitStatus(*exitCode_);
 }
 
-// The first reason given is the one the program ends with.
+// The first reason given is the one the program ends with, except that a
+// run-time error always ends it with its own code.
 void Form1::end(ExitCode exitCode) noexcept
 {
-    if (!exitCode_)
+    if (!exitCode_ || exitCode == ExitCode::RuntimeError)
         exitCode_ = exitCode;
     if (window_)
         ::DestroyWindow(window_.get());
@@ -300,8 +329,10 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_SETTINGCHANGE: OnSettingChange(reinterpret_cast<const wchar_t*>(lParam)); break;
     case DM_GETDEFID: return OnGetDefId();
     case WM_CLOSE: OnClose(); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); break;
     }
@@ -312,7 +343,7 @@ bool Form1::OnCreate()
 {
     try {
         createControls();
-        applyDpi(::GetDpiForWindow(window()));
+        applyDpi(dpiOf(window()));
         return true;
     } catch (...) {
         createError_ = std::current_exception();
@@ -343,13 +374,16 @@ void Form1::createControls()
 void Form1::applyDpi(UINT dpi)
 {
     unique_hfont font = dialogFont(dpi);
+    unique_hfont labels = labelFont(window(), font.get(), dpi);
     for (std::size_t index = 0; index < kControls.size(); ++index) {
         const HWND child = ::GetDlgItem(window(), controlId(index));
         const PixelRect place = pixelRect(kControls[index], static_cast<int>(dpi));
         ::SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        const HFONT own = kControls[index].kind == ControlKind::Label && labels ? labels.get() : font.get();
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(own), TRUE);
     }
     font_ = std::move(font);
+    labelFont_ = std::move(labels);
     const SIZE size = windowSizeAt(dpi);
     ::SetWindowPos(window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -382,6 +416,14 @@ void Form1::OnDpiChanged(UINT dpi, const RECT& suggested)
     applyDpi(dpi);
 }
 
+// The Region settings announce a new number format as "intl". The boxes
+// keep their text: a value shown in the old format is read in the new one.
+void Form1::OnSettingChange(const wchar_t* area)
+{
+    if (area && std::wstring_view(area) == L"intl")
+        panel_.setNumberFormat(platform::userNumberFormat());
+}
+
 // The dialog manager asks which button Return and keypad Enter press: the
 // push button that has the focus, as in a dialog; from a box, none.
 LRESULT Form1::OnGetDefId()
@@ -393,11 +435,17 @@ LRESULT Form1::OnGetDefId()
     return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
 }
 
+// During a round (a message handled inside a call's wait or inside the
+// report's box) the panel keeps the close for the round's end.
 void Form1::OnClose()
 {
     if (panel_.Unload())
         end(ExitCode::Closed);
 }
+
+// Ending the session in the middle of a round would cut its writes short
+// with no report: the panel asks the system to wait.
+LRESULT Form1::OnQueryEndSession() { return panel_.mayEnd() ? TRUE : FALSE; }
 
 void Form1::OnDestroy()
 {

@@ -18,10 +18,6 @@ namespace app::win32 {
 using platform::win32::unique_hfont;
 using platform::win32::unique_hwnd;
 
-// Makes the process per-monitor DPI aware (version 2 where the system has
-// it). Call before the first window is created.
-void becomeDpiAware();
-
 // A single-line EDIT control as the exchange sees it.
 class EditField : public exchange::TextField {
 public:
@@ -60,7 +56,6 @@ public:
     HWND control(std::string_view name) const;
     // Set once the window has ended: the code the program ends with.
     std::optional<int> exitCode() const;
-    runtime_link::RuntimeLink& link() { return panel_.link(); }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,8 +66,10 @@ private:
     void OnActivate(UINT state);
     void OnSetFocus();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void OnSettingChange(const wchar_t* area);
     LRESULT OnGetDefId();
     void OnClose();
+    LRESULT OnQueryEndSession();
     void OnDestroy();
     void OnNcDestroy();
 
@@ -92,6 +89,7 @@ private:
     std::exception_ptr createError_;
     // Declared before the window, so the controls are gone before their font.
     unique_hfont font_;
+    unique_hfont labelFont_;  // only where the labels need a smaller one
     unique_hwnd window_;
 };
 

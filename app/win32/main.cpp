@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/standard_error.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/dpi.h"
 #include "app/win32/form1.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"

@@ -20,10 +20,27 @@ int numberOf(HRESULT result)
     case RPC_E_DISCONNECTED:
     case RPC_E_SERVER_DIED:
     case RPC_E_SERVER_DIED_DNE:
-    case CO_E_OBJNOTCONNECTED: return errors::kServerUnavailable;
+    case CO_E_OBJNOTCONNECTED:
+    case HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF): return errors::kServerUnavailable;
     case DISP_E_TYPEMISMATCH: return errors::kTypeMismatch;
     case DISP_E_OVERFLOW: return errors::kOverflow;
     default: return 0;
+    }
+}
+
+// What a failed call's own HRESULT tells of the runtime. An object whose
+// stub is gone answers RPC_S_UNKNOWN_IF under Wine where Windows says
+// RPC_E_DISCONNECTED: both mean that the runtime has let go of it.
+Error::Finding findingOf(HRESULT result)
+{
+    switch (result) {
+    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case RPC_E_SERVER_DIED:
+    case RPC_E_SERVER_DIED_DNE: return Error::Finding::RuntimeGone;
+    case RPC_E_DISCONNECTED:
+    case CO_E_OBJNOTCONNECTED:
+    case HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF): return Error::Finding::Disconnected;
+    default: return Error::Finding::None;
     }
 }
 
@@ -64,12 +81,14 @@ std::string hresultText(HRESULT result)
 Error errorOf(HRESULT result)
 {
     if (const int number = numberOf(result))
-        return describedError(number);
+        return describedError(number).foundAs(findingOf(result));
     const std::string text = systemText(result);
     return errors::automationError(hresultText(result) + (text.empty() ? "" : " (" + text + ")"));
 }
 
-Error errorOf(const EXCEPINFO& exception)
+namespace {
+
+Error raisedError(const EXCEPINFO& exception)
 {
     const std::string description = bstrText(exception.bstrDescription);
     if (exception.wCode != 0)
@@ -84,5 +103,11 @@ Error errorOf(const EXCEPINFO& exception)
     const std::string source = bstrText(exception.bstrSource);
     return errors::automationError(source.empty() ? description : source + ": " + description);
 }
+
+}  // namespace
+
+// What the runtime raised is its own word, whatever its number says: a 462
+// it raises while it runs is no proof that it is gone.
+Error errorOf(const EXCEPINFO& exception) { return raisedError(exception).foundAs(Error::Finding::None); }
 
 }  // namespace automation::com

@@ -15,10 +15,17 @@ using platform::win32::toUtf16;
 
 namespace {
 
+// No ProgID registered, or nothing running under its CLSID: no runtime is
+// there, which is not a failure of one.
+bool meansNothingThere(HRESULT result)
+{
+    return result == CO_E_CLASSSTRING || result == REGDB_E_CLASSNOTREG || result == MK_E_UNAVAILABLE;
+}
+
 void check(HRESULT result)
 {
     if (FAILED(result))
-        throw errorOf(result);
+        throw meansNothingThere(result) ? errorOf(result).foundAs(Error::Finding::NotRunning) : errorOf(result);
 }
 
 // Taking the object out of the running object table and asking it for

@@ -39,6 +39,17 @@ DISPID knownDispatchIdOf(IDispatch& target, DispatchIds& ids, const std::string&
     return id;
 }
 
+// An object in another process (or apartment) is reached through COM's
+// standard proxy, which alone answers IClientSecurity, and locally.
+bool inThisProcess(IDispatch& target)
+{
+    IClientSecurity* security = nullptr;
+    if (FAILED(target.QueryInterface(IID_IClientSecurity, reinterpret_cast<void**>(&security))) || !security)
+        return true;
+    security->Release();
+    return false;
+}
+
 // One call with everything it touches, so that a call nobody waits for any
 // more can still finish on the call thread.
 struct Invocation {
@@ -65,7 +76,7 @@ struct Invocation {
             target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
                            result.put(), exception.put(), &badArgument);
         if (outcome == DISP_E_EXCEPTION)
-            throw errorOf(exception.filled());
+            throw errorOf(exception.filled(inThisProcess(*target.get())));
         if (FAILED(outcome))
             throw errorOf(outcome);
         return fromVariant(*result.get(), member);

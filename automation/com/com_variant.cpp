@@ -11,6 +11,7 @@
 #include "automation/com/unique_bstr.h"
 #include "automation/error.h"
 #include "automation/overloaded.h"
+#include "platform/user_number_format.h"
 #include "platform/win32/text.h"
 
 namespace automation::com {
@@ -51,10 +52,13 @@ const char* baseName(VARTYPE type)
     }
 }
 
+// An answer has come back, so the call was carried out; only the answer
+// cannot be taken.
 [[noreturn]] void unsupported(VARTYPE type, std::string_view member)
 {
     throw errors::typeMismatch("the runtime answered '" + std::string(member) + "' with a value of VARIANT type " +
-                               vtName(type) + ", which has no automation value");
+                               vtName(type) + ", which has no automation value")
+        .foundAs(Error::Finding::AnswerNotUnderstood);
 }
 
 ObjectRef objectOf(IDispatch* dispatch)
@@ -74,14 +78,25 @@ Variant objectOf(IUnknown* unknown, std::string_view member)
     return ObjectRef(std::make_shared<ComObject>(std::move(dispatch)));
 }
 
-// The platform's own text of a value, in the user's locale.
-std::string platformText(const VARIANT& value, std::string_view member)
+// The platform's own text of a value, in a locale.
+std::string platformText(const VARIANT& value, LCID locale, std::string_view member)
 {
     unique_variant text;
     // The source is only read; the header just does not say so.
-    if (FAILED(VariantChangeTypeEx(text.put(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0, VT_BSTR)))
+    if (FAILED(VariantChangeTypeEx(text.put(), const_cast<VARIANT*>(&value), locale, 0, VT_BSTR)))
         unsupported(V_VT(&value), member);
     return toUtf8({V_BSTR(text.get()), SysStringLen(V_BSTR(text.get()))});
+}
+
+// A Currency or Decimal as the platform writes it in the user's format: no
+// grouping, and the decimal separator the panel reads from the settings.
+// The process's own locale data may still hold the one it started with.
+std::string decimalText(const VARIANT& value, std::string_view member)
+{
+    std::string text = platformText(value, LOCALE_INVARIANT, member);
+    if (const auto point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, platform::userNumberFormat().decimalSeparator);
+    return text;
 }
 
 // Beyond LongLong the value becomes the text of its digits, as the platform
@@ -116,9 +131,9 @@ Variant fromDirect(const VARIANT& value, std::string_view member)
     case VT_BSTR: return toUtf8({V_BSTR(&value), SysStringLen(V_BSTR(&value))});
     case VT_DISPATCH: return objectOf(V_DISPATCH(&value));
     case VT_UNKNOWN: return objectOf(V_UNKNOWN(&value), member);
+    case VT_DATE: return platformText(value, LOCALE_USER_DEFAULT, member);
     case VT_CY:
-    case VT_DATE:
-    case VT_DECIMAL: return platformText(value, member);
+    case VT_DECIMAL: return decimalText(value, member);
     default: unsupported(V_VT(&value), member);
     }
 }

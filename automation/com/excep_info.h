@@ -25,13 +25,16 @@ public:
         reset();
         return &info_;
     }
-    // A server may leave the details to be filled in only when asked for.
-    const EXCEPINFO& filled() noexcept
+    // A server may leave the details to be filled in only when asked for,
+    // by a function of its own. Only a server in this process can be asked:
+    // through a proxy the address is one in the server's process, and
+    // calling it would run whatever lies at that address in ours. The
+    // details are then what the EXCEPINFO holds.
+    const EXCEPINFO& filled(bool serverInThisProcess) noexcept
     {
-        if (info_.pfnDeferredFillIn) {
+        if (info_.pfnDeferredFillIn && serverInThisProcess)
             info_.pfnDeferredFillIn(&info_);
-            info_.pfnDeferredFillIn = nullptr;
-        }
+        info_.pfnDeferredFillIn = nullptr;
         return info_;
     }
 

@@ -39,10 +39,12 @@ bool hasLeft(BusConnection& bus, const std::string& uniqueName)
 Error timedOut(BusConnection& bus, const std::string& destination, const char* member)
 {
     if (destination == kBusName) {
-        // A bus that does not answer its own methods is of no further use.
+        // A bus that does not answer its own methods is of no further use:
+        // it is no bus, and no runtime can be found on it.
         bus.giveUp();
         return errors::automationError(std::string("the session bus did not answer '") + member + "' within " +
-                                       std::to_string(kCallBoundSeconds) + " seconds");
+                                       std::to_string(kCallBoundSeconds) + " seconds")
+            .foundAs(Error::Finding::NotRunning);
     }
     if (hasLeft(bus, destination))
         return errors::serverUnavailable();
@@ -59,20 +61,23 @@ std::string errorText(DBusMessage* reply)
     return text;
 }
 
-// An error reply, read by its name. Which peer sent it matters only for
-// NoReply: from the bus it means the runtime left without answering, if the
-// bus confirms it has gone; from the runtime it is just another error.
+// An error reply, read by its name. Which peer sent it matters for the
+// runtime gone: only the bus can say that a name has no owner, and a
+// NoReply from the bus means the runtime left without answering, if the bus
+// confirms it has gone. From the runtime these are just its own errors,
+// numbered alike, while it still runs.
 Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destination)
 {
     const std::string name = dbus_message_get_error_name(reply) ? dbus_message_get_error_name(reply) : "";
     const std::string_view fault =
         std::string_view(name).starts_with(kErrorPrefix) ? std::string_view(name).substr(kErrorPrefix.size()) : "";
+    const char* sender = dbus_message_get_sender(reply);
+    const bool fromBus = sender && sender == kBusName;
     if (isOneOf(fault, {"UnknownMethod", "UnknownObject", "UnknownInterface"}))
         return errors::notSupported();
     if (isOneOf(fault, {"ServiceUnknown", "NameHasNoOwner", "Disconnected"}))
-        return errors::serverUnavailable();
-    const char* sender = dbus_message_get_sender(reply);
-    if (fault == "NoReply" && sender && sender == kBusName && destination != kBusName && hasLeft(bus, destination))
+        return fromBus ? errors::serverUnavailable() : errors::serverUnavailable().foundAs(Error::Finding::None);
+    if (fault == "NoReply" && fromBus && destination != kBusName && hasLeft(bus, destination))
         return errors::serverUnavailable();
     return errors::automationError(name + ": " + errorText(reply));
 }

@@ -63,10 +63,15 @@ std::string signatureOf(DBusMessageIter& iter)
     return text;
 }
 
+// An answer has come back, so the call was carried out; only the answer
+// cannot be taken.
+Error notUnderstood(Error error) { return error.foundAs(Error::Finding::AnswerNotUnderstood); }
+
 Error noAutomationValue(std::string_view member, const std::string& signature)
 {
-    return errors::typeMismatch("the runtime answered '" + std::string(member) + "' with a value of D-Bus type '" +
-                                signature + "', which has no automation value");
+    return notUnderstood(errors::typeMismatch("the runtime answered '" + std::string(member) +
+                                              "' with a value of D-Bus type '" + signature +
+                                              "', which has no automation value"));
 }
 
 // The connection an object reference in an answer lives on.
@@ -106,8 +111,9 @@ Variant decodeReply(DBusMessage* reply, std::string_view member, const Where& wh
     DBusMessageIter iter;
     if (!dbus_message_iter_init(reply, &iter) || dbus_message_iter_has_next(&iter)) {
         const char* signature = dbus_message_get_signature(reply);
-        throw errors::typeMismatch("the runtime answered '" + std::string(member) + "' with the D-Bus signature '" +
-                                   std::string(signature ? signature : "") + "'; one value was expected");
+        throw notUnderstood(
+            errors::typeMismatch("the runtime answered '" + std::string(member) + "' with the D-Bus signature '" +
+                                 std::string(signature ? signature : "") + "'; one value was expected"));
     }
     DBusMessageIter inner;
     if (dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // A raw late-bound client of the runtime: plain IDispatch calls from the
-// calling thread, nothing of the panel's in between. A read asks the
-// document for GetRealTimeDB by name and invokes it, then asks that object
-// for GetVariableValue by name, invokes it, and releases the object.
+// calling thread, nothing of the panel's in between. A read invokes the
+// document's GetRealTimeDB, whose DISPID it asked for once, then asks that
+// object for GetVariableValue by name, invokes it, and releases the object.
+// That is the fewest calls a client can make: a DISPID holds for the
+// object that gave it, and each read gets a database object of its own.
 
 #include <windows.h>
 // ole2.h after the types of windows.h.
@@ -31,6 +33,7 @@ public:
         const HRESULT asked = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document_));
         unknown->Release();
         check(asked, "QueryInterface");
+        getRealTimeDb_ = idOf(*document_, L"GetRealTimeDB");
     }
     ~RawClient() { document_->Release(); }
     RawClient(const RawClient&) = delete;
@@ -41,7 +44,7 @@ public:
     {
         VARIANT db;
         ::VariantInit(&db);
-        invoke(*document_, L"GetRealTimeDB", nullptr, 0, db);
+        invoke(*document_, getRealTimeDb_, nullptr, 0, db);
         if (db.vt != VT_DISPATCH)
             throw std::runtime_error("GetRealTimeDB gave no object");
         VARIANT argument;
@@ -50,7 +53,7 @@ public:
         argument.bstrVal = ::SysAllocString(path);
         VARIANT value;
         ::VariantInit(&value);
-        invoke(*db.pdispVal, L"GetVariableValue", &argument, 1, value);
+        invoke(*db.pdispVal, idOf(*db.pdispVal, L"GetVariableValue"), &argument, 1, value);
         if (kept)
             *kept = value;
         else
@@ -60,11 +63,16 @@ public:
     }
 
 private:
-    static void invoke(IDispatch& target, const wchar_t* member, VARIANT* arguments, UINT count, VARIANT& result)
+    static DISPID idOf(IDispatch& target, const wchar_t* member)
     {
         LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
         DISPID id = DISPID_UNKNOWN;
         check(target.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
+        return id;
+    }
+
+    static void invoke(IDispatch& target, DISPID id, VARIANT* arguments, UINT count, VARIANT& result)
+    {
         DISPPARAMS parameters{arguments, nullptr, count, 0};
         check(target.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters,
                             &result, nullptr, nullptr),
@@ -72,6 +80,7 @@ private:
     }
 
     IDispatch* document_ = nullptr;
+    DISPID getRealTimeDb_ = DISPID_UNKNOWN;
 };
 
 }  // namespace bench

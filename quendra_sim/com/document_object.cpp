@@ -12,8 +12,9 @@ constexpr Member kMembers[] = {{L"GetRealTimeDB", kGetRealTimeDB}};
 
 }  // namespace
 
-DocumentObject::DocumentObject(Runtime& runtime)
-    : DispatchObject(runtime), realTimeDb_(automation::com::com_ptr<IDispatch>::attach(new RealTimeDb(runtime)))
+DocumentObject::DocumentObject(Runtime& runtime, bool deferredErrors)
+    : DispatchObject(runtime),
+      realTimeDb_(automation::com::com_ptr<IDispatch>::attach(new RealTimeDb(runtime, deferredErrors)))
 {
 }
 

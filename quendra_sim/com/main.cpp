@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,56 +50,138 @@ std::vector<std::string> arguments()
     return args;
 }
 
-// Counts the writes answered, from the lines the runtime reports: a write's
-// line is out before its answer, and the answer goes back as soon as its
-// message has been handled.
-class WriteCounter {
+// Counts the reads and writes answered, from the lines the runtime reports:
+// a call's line is out before its answer, and the answer goes back as soon
+// as its message has been handled. With a hold, the first write's first
+// line is out when the hold begins.
+class CallCounter {
 public:
+    explicit CallCounter(int holdFirstWriteMs) : holdMs_(holdFirstWriteMs) {}
+
     void operator()(const std::string& line)
     {
         quendra_sim::printLine(line);
         if (line.starts_with("call SetVariableValue "))
-            ++answered_;
+            ++writes_;
+        if (line.starts_with("call GetVariableValue "))
+            ++reads_;
+        const bool aWrite = line.starts_with("changed ") || line.starts_with("error SetVariableValue ");
+        if (aWrite && holdMs_ > 0 && !held_) {
+            held_ = true;
+            Sleep(static_cast<DWORD>(holdMs_));
+        }
     }
-    int answered() const { return answered_; }
+    int writes() const { return writes_; }
+    int reads() const { return reads_; }
 
 private:
-    int answered_ = 0;
+    int holdMs_;
+    bool held_ = false;
+    int writes_ = 0;
+    int reads_ = 0;
+};
+
+// The document served and its entry in the running object table.
+class Served {
+public:
+    Served(quendra_sim::Runtime& runtime, const CLSID& clsid, bool deferredErrors)
+        : runtime_(runtime), clsid_(clsid), deferredErrors_(deferredErrors)
+    {
+        publish();
+    }
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+    ~Served() { withdraw(); }
+
+    // Cuts every client off the objects, and registers a new document.
+    void renew()
+    {
+        withdraw();
+        publish();
+    }
+
+private:
+    void publish()
+    {
+        document_ = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
+            new quendra_sim::com::DocumentObject(runtime_, deferredErrors_));
+        active_.emplace(document_.get(), clsid_);
+    }
+    void withdraw()
+    {
+        active_.reset();
+        if (document_)
+            document_->disconnect();
+    }
+
+    quendra_sim::Runtime& runtime_;
+    const CLSID& clsid_;
+    bool deferredErrors_;
+    automation::com::com_ptr<quendra_sim::com::DocumentObject> document_;
+    std::optional<quendra_sim::com::ActiveObject> active_;
 };
 
 // Serves until asked to stop; with --freeze-after-writes, once that many
-// writes are answered, answers nothing more.
-void pumpMessages(const quendra_sim::Options& options, const WriteCounter& writes,
+// writes are answered, answers nothing more; with --renew-after-reads, once
+// that many reads are answered, renews what it serves, once.
+void pumpMessages(const quendra_sim::Options& options, const CallCounter& calls, Served& served,
                   const quendra_sim::com::StopRequests& stop)
 {
+    bool renewed = false;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        if (options.freezeAfterWrites > 0 && writes.answered() >= options.freezeAfterWrites) {
-            quendra_sim::printLine("frozen after " + std::to_string(writes.answered()) + " writes");
+        if (options.freezeAfterWrites > 0 && calls.writes() >= options.freezeAfterWrites) {
+            quendra_sim::printLine("frozen after " + std::to_string(calls.writes()) + " writes");
             stop.waitIgnoringCalls();
             return;
+        }
+        if (options.renewAfterReads > 0 && !renewed && calls.reads() >= options.renewAfterReads) {
+            served.renew();
+            renewed = true;
+            quendra_sim::printLine("renewed after " + std::to_string(calls.reads()) + " reads");
         }
     }
 }
 
+// A message filter that refuses every incoming call, as a runtime does
+// while it is busy; a caller without a filter of its own gets
+// RPC_E_CALL_REJECTED at once. Lives as long as the process serves.
+class RejectingFilter final : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = iid == IID_IUnknown || iid == IID_IMessageFilter ? static_cast<IMessageFilter*>(this) : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override
+    {
+        return SERVERCALL_REJECTED;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return DWORD(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+};
+
 int serve(const quendra_sim::Options& options)
 {
     automation::com::Apartment apartment(automation::com::Apartment::Kind::Server);
+    static RejectingFilter rejecting;
+    if (options.rejectCalls && FAILED(CoRegisterMessageFilter(&rejecting, nullptr)))
+        return complain("cannot register the message filter");
     if (quendra_sim::com::hasRunningObject(platform::win32::toUtf16(options.classId).c_str()))
         return complain("the class id " + options.classId + " is already served by another process");
     const quendra_sim::com::ProgIdRegistration registration(options.classId);
-    WriteCounter writes;
-    quendra_sim::Runtime runtime(options, std::ref(writes));
-    const auto document = automation::com::com_ptr<quendra_sim::com::DocumentObject>::attach(
-        new quendra_sim::com::DocumentObject(runtime));
+    CallCounter calls(options.holdFirstWriteMs);
+    quendra_sim::Runtime runtime(options, std::ref(calls));
     const quendra_sim::com::StopRequests stopRequests("quendra-sim " + options.classId);
-    quendra_sim::com::ActiveObject active(document.get(), registration.clsid());
+    Served served(runtime, registration.clsid(), options.deferredErrors);
     runtime.reportReady(quendra_sim::com::guidText(registration.clsid()));
-    pumpMessages(options, writes, stopRequests);
-    active.revoke();
-    document->disconnect();
+    pumpMessages(options, calls, served, stopRequests);
     return 0;
 }
 

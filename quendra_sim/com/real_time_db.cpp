@@ -31,11 +31,25 @@ SCODE scodeOf(const std::string& errorName)
     return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code);
 }
 
-Outcome raised(const Fault& fault, EXCEPINFO* exception)
+// Gives the details on request, in this process only.
+HRESULT STDAPICALLTYPE fillInLater(EXCEPINFO* exception)
+{
+    exception->bstrSource = SysAllocString(L"quendra-sim");
+    exception->bstrDescription = SysAllocString(L"filled in by the stand-in");
+    return S_OK;
+}
+
+Outcome raised(const Fault& fault, EXCEPINFO* exception, bool deferred)
 {
     const SCODE scode = scodeOf(fault.errorName);
     if (!exception)
         return {scode};
+    if (deferred) {
+        *exception = EXCEPINFO{};
+        exception->scode = scode;
+        exception->pfnDeferredFillIn = fillInLater;
+        return {DISP_E_EXCEPTION};
+    }
     unique_bstr source(automation::com::allocateBstr(fault.errorName));
     unique_bstr description(automation::com::allocateBstr(fault.message));
     *exception = EXCEPINFO{};
@@ -68,7 +82,7 @@ Outcome RealTimeDb::invoke(DISPID id, const Arguments& arguments, VARIANT& resul
     try {
         return id == kGetVariableValue ? get(arguments, result) : set(arguments, result);
     } catch (const Fault& fault) {
-        return raised(fault, exception);
+        return raised(fault, exception, deferredErrors_);
     }
 }
 
@@ -80,7 +94,7 @@ Outcome RealTimeDb::get(const Arguments& arguments, VARIANT& result)
     unique_variant path;
     if (const HRESULT failed = convert(arguments[0], VT_BSTR, path); FAILED(failed))
         return rejected(member, failed, 0);
-    toVariant(runtime().getVariableValue(textOf(path))).releaseTo(&result);
+    toVariant(runtime().getVariableValue(textOf(path)), this).releaseTo(&result);
     return {};
 }
 
@@ -95,7 +109,7 @@ Outcome RealTimeDb::set(const Arguments& arguments, VARIANT& result)
     unique_variant value;
     if (const HRESULT failed = convert(arguments[1], VT_I2, value); FAILED(failed))
         return rejected(member, failed, 1);
-    toVariant(runtime().setVariableValue(textOf(path), V_I2(value.get()))).releaseTo(&result);
+    toVariant(runtime().setVariableValue(textOf(path), V_I2(value.get())), this).releaseTo(&result);
     return {};
 }
 

@@ -27,7 +27,7 @@ void putList(VARIANT& out, const TextList& list)
 }
 
 template <typename T>
-void put(VARIANT& out, const T& v)
+void put(VARIANT& out, const T& v, IDispatch* object)
 {
     if constexpr (std::is_same_v<T, bool>) {
         V_VT(&out) = VT_BOOL;
@@ -63,6 +63,13 @@ void put(VARIANT& out, const T& v)
         V_VT(&out) = VT_NULL;
     } else if constexpr (std::is_same_v<T, EmptyValue>) {
         V_VT(&out) = VT_EMPTY;
+    } else if constexpr (std::is_same_v<T, ErrorValue>) {
+        V_VT(&out) = VT_ERROR;
+        V_ERROR(&out) = DISP_E_PARAMNOTFOUND;
+    } else if constexpr (std::is_same_v<T, ObjectValue>) {
+        object->AddRef();
+        V_VT(&out) = VT_DISPATCH;
+        V_DISPATCH(&out) = object;
     } else {
         static_assert(std::is_same_v<T, TextList>);
         putList(out, v);
@@ -71,10 +78,10 @@ void put(VARIANT& out, const T& v)
 
 }  // namespace
 
-unique_variant toVariant(const Value& value)
+unique_variant toVariant(const Value& value, IDispatch* object)
 {
     unique_variant out;
-    std::visit([&](const auto& v) { put(*out.get(), v); }, value);
+    std::visit([&](const auto& v) { put(*out.get(), v, object); }, value);
     return out;
 }
 

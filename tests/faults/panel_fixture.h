@@ -113,12 +113,10 @@ private:
     QProcess daemon_;
 };
 
-// The first write's call got no answer: it may have been carried out.
+// The real-time database never came, so the first write was never sent.
 inline const QString kNoAnswer = QStringLiteral(
     "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds\n\n"
-    "Set Values stopped while writing VAR00001.\n"
-    "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new value).\n"
-    "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
     "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.");
 inline const QString kAbsence = QStringLiteral("information: Unable to find Quendra! Check if it's running.");
 

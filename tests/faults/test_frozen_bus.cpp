@@ -40,7 +40,7 @@ void TestFrozenBus::frozenBusAtStartIsNoRuntime()
     bus.thaw();
     QVERIFY(!panel.loaded);
     QCOMPARE(panel.loadEnd, 1);
-    QCOMPARE(panel.dialogs.lines(), QStringList{kAbsence});
+    QCOMPARE(panel.dialogs.summary(), QStringList{kAbsence});
     QVERIFY2(spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
 }
 
@@ -61,7 +61,7 @@ void TestFrozenBus::frozenBusDuringAWriteIsNoAnswer()
     const qint64 spent = panel.pressSetValues();
     bus.thaw();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.lines(), QStringList{kNoAnswer});
+    QCOMPARE(panel.dialogs.summary(), QStringList{kNoAnswer});
     QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
 }
@@ -86,7 +86,7 @@ void TestFrozenBus::busFrozenAfterConnectingCostsOneBound()
     const qint64 spent = timer.elapsed();
     bus.thaw();
     QCOMPARE(panel.loadEnd, 1);
-    QCOMPARE(panel.dialogs.lines(), QStringList{kAbsence});
+    QCOMPARE(panel.dialogs.summary(), QStringList{kAbsence});
     QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
 }
 

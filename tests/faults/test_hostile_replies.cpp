@@ -29,6 +29,7 @@ struct Link {
 struct Outcome {
     int number = 0;  // 0: no error
     QString description;
+    automation::Error::Finding finding = automation::Error::Finding::None;
     Variant value;
     qint64 ms = 0;
 };
@@ -43,6 +44,7 @@ Outcome run(const std::function<Variant()>& action)
     } catch (const automation::Error& e) {
         outcome.number = e.number();
         outcome.description = QString::fromStdString(e.description());
+        outcome.finding = e.finding();
     }
     outcome.ms = timer.elapsed();
     return outcome;
@@ -127,6 +129,8 @@ void TestHostileReplies::errorReplies_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
+    // Only the bus can say that the runtime is gone; the runtime's own
+    // Disconnected keeps the number, but not the advice that goes with it.
     // Only a timeout the panel measured itself is reported as one; the
     // runtime's own errors keep their name and message, whatever the name.
     QTest::newRow("NoReply from the runtime")
@@ -145,6 +149,8 @@ void TestHostileReplies::errorReplies_data()
                                    << "Object doesn't support this property or method";
     QTest::newRow("Disconnected") << "org.freedesktop.DBus.Error.Disconnected:gone" << 462
                                   << "The remote server machine does not exist or is unavailable";
+    QTest::newRow("ServiceUnknown from the runtime") << "org.freedesktop.DBus.Error.ServiceUnknown:not me" << 462
+                                                     << "The remote server machine does not exist or is unavailable";
 }
 
 void TestHostileReplies::errorReplies()
@@ -159,6 +165,7 @@ void TestHostileReplies::errorReplies()
     const Outcome got = operate(panel.link, "read");
     QCOMPARE(got.number, number);
     QCOMPARE(got.description, description);
+    QCOMPARE(got.finding, automation::Error::Finding::None);
     QVERIFY2(got.ms < 1000, qPrintable(QString("took %1 ms").arg(got.ms)));
 }
 
@@ -170,6 +177,8 @@ void TestHostileReplies::replyShapes_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
     // One value, as a variant or bare, is an answer; none or two never are.
+    // A call answered so has been carried out, which its error says; a
+    // database that cannot be taken leaves the write unmade.
     QTest::newRow("variant") << "GetVariableValue"
                              << "vn"
                              << "read" << 0 << "";
@@ -215,6 +224,15 @@ void TestHostileReplies::replyShapes_data()
     QTest::newRow("write answered twice") << "SetVariableValue"
                                           << "bb"
                                           << "write" << 13 << "signature 'bb'";
+    QTest::newRow("write answered with an object") << "SetVariableValue"
+                                                   << "vo"
+                                                   << "write" << 13 << "Type mismatch";
+    QTest::newRow("write answered with a nested variant") << "SetVariableValue"
+                                                          << "vvb"
+                                                          << "write" << 13 << "D-Bus type 'v'";
+    QTest::newRow("write: database with no value") << "GetRealTimeDB"
+                                                   << ""
+                                                   << "write" << 13 << "signature ''";
 }
 
 void TestHostileReplies::replyShapes()
@@ -231,6 +249,8 @@ void TestHostileReplies::replyShapes()
     const Outcome got = operate(panel.link, operation);
     QCOMPARE(got.number, number);
     QVERIFY2(got.description.contains(described), qPrintable(got.description));
+    const bool answered = number == 13 && member != "GetRealTimeDB";
+    QCOMPARE(got.finding == automation::Error::Finding::AnswerNotUnderstood, answered);
     if (number == 0 && operation == "read") {
         const bool twelve = std::holds_alternative<std::int16_t>(got.value) ? std::get<std::int16_t>(got.value) == 12
                                                                             : std::get<std::string>(got.value) == "12";
@@ -248,6 +268,7 @@ void TestHostileReplies::runtimeLeavesWhileACallWaits()
     panel.link.Attach();
     const Outcome got = operate(panel.link, "read");
     QCOMPARE(got.number, 462);
+    QCOMPARE(got.finding, automation::Error::Finding::RuntimeGone);
     QVERIFY2(got.ms < 1000, qPrintable(QString("took %1 ms").arg(got.ms)));
 }
 

@@ -51,6 +51,7 @@ private slots:
     void runtimeGoneBeforeSetValues_data();
     void runtimeGoneBeforeSetValues();
     void frozenRuntimeFailsAfterTheCallTimeout();
+    void writeWithAnAnswerNotUnderstoodWasWritten();
     void unaskedMessagesChangeNothing_data();
     void unaskedMessagesChangeNothing();
 };
@@ -80,7 +81,7 @@ void TestPanelFaults::runtimeGoneBeforeSetValues()
     }
     const qint64 spent = panel.pressSetValues();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.lines(), QStringList{kGone});
+    QCOMPARE(panel.dialogs.summary(), QStringList{kGone});
     QVERIFY2(spent < 1000, qPrintable(QString("took %1 ms").arg(spent)));
     if (second) {
         QCOMPARE(second->count("call "), 0);  // not a single call reached it
@@ -102,12 +103,34 @@ void TestPanelFaults::frozenRuntimeFailsAfterTheCallTimeout()
     const qint64 spent = panel.pressSetValues();
     sim.thaw();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.lines(), QStringList{kNoAnswer});
+    QCOMPARE(panel.dialogs.summary().size(), 1);
+    QCOMPARE(panel.dialogs.summary().first(), kNoAnswer);
     QVERIFY2(spent >= 4500 && spent <= 8000, qPrintable(QString("took %1 ms").arg(spent)));
     // Thawed, the runtime answers the call nobody waits for any more, and
     // holds what it held: the panel gave up before its first write.
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
+}
+
+// A runtime that stores the value and answers "OK": the call returned, so
+// the report says row 1 was written, and the rows after it were not.
+void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
+{
+    SimProcess sim({"--set-answer", "text:OK"});
+    QVERIFY(sim.waitReady());
+    Panel panel;
+    QVERIFY(panel.loaded);
+    panel.setText("Text1", "99");
+    panel.pressSetValues();
+    QCOMPARE(panel.exitCode(), 2);
+    QCOMPARE(panel.dialogs.summary(),
+             QStringList{"error: Run-time error '13':\n\nType mismatch\n\n"
+                         "Set Values stopped while writing VAR00001.\n"
+                         "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not "
+                         "answer True or False).\n"
+                         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."});
+    QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(99)));
+    QCOMPARE(sim.count("call SetVariableValue"), 1);
 }
 
 void TestPanelFaults::unaskedMessagesChangeNothing_data()
@@ -149,7 +172,7 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
     }
     const qint64 peakGrowthKiB = statusKiB("VmHWM:") - residentBefore;
     QVERIFY(panel.loaded);
-    QCOMPARE(panel.dialogs.lines(), QStringList{});
+    QCOMPARE(panel.dialogs.summary(), QStringList{});
     QCOMPARE(panel.exitCode(), -1);
     const QStringList expected = writing ? QStringList{"1", "2", "3", "4"} : QStringList{"12", "-5", "4", "7"};
     QCOMPARE((QStringList{panel.text("Text1"), panel.text("Text2"), panel.text("Text3"), panel.text("Text4")}),

@@ -137,6 +137,8 @@ private slots:
     void reports_data();
     void reports();
     void reportBoxIsModalOverTheWindow();
+    void closeDuringTheReportKeepsTheError_data();
+    void closeDuringTheReportKeepsTheError();
 };
 
 void TestForm1::controlsFollowTheTable_data()
@@ -270,7 +272,6 @@ void TestForm1::closeReleasesTheReferenceOnce()
         fixture.form.show();
         QVERIFY(fixture.form.close());
         QCOMPARE(runtime.liveDocuments, 0);
-        QVERIFY(!fixture.form.link().attached());
     }
     QCOMPARE(runtime.liveDocuments, 0);
 }
@@ -449,7 +450,9 @@ void TestForm1::reports()
 }
 
 // The real message box: modal, over the window, and plain text whatever the
-// runtime's message looks like.
+// runtime's message looks like. A close asked for while it is up comes
+// through its own event loop; the window stays, so Qt does not end on its
+// last window closed, and the end is still 2.
 void TestForm1::reportBoxIsModalOverTheWindow()
 {
     Runtime runtime;
@@ -466,12 +469,16 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     bool modal = false;
     Qt::TextFormat format = Qt::AutoText;
     QString text;
+    bool closedAtOnce = true;
+    bool visibleAfterTheClose = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         answer.stop();
+        closedAtOnce = form.close();
+        visibleAfterTheClose = form.isVisible();
         parent = box->parentWidget();
         modal = box->isModal();
         format = box->textFormat();
@@ -486,6 +493,48 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     QVERIFY(modal);
     QCOMPARE(format, Qt::PlainText);
     QVERIFY(text.startsWith("Run-time error '440':\n\nAutomation error: Quendra.Error.Busy: <b>not</b> now\n\n"));
+    QVERIFY(!closedAtOnce);
+    QVERIFY(visibleAfterTheClose);
+    QCOMPARE(ended.at(0).at(0).toInt(), 2);
+}
+
+void TestForm1::closeDuringTheReportKeepsTheError_data()
+{
+    QTest::addColumn<bool>("setValues");
+    QTest::newRow("start-up") << false;
+    QTest::newRow("Set Values") << true;
+}
+
+// A close asked for while the report is up (the window manager's, say)
+// waits for the box; the run-time error still ends the program with 2.
+void TestForm1::closeDuringTheReportKeepsTheError()
+{
+    QFETCH(bool, setValues);
+    Runtime runtime;
+    runtime.failures.emplace(setValues ? "SetVariableValue VAR00001" : "GetVariableValue VAR00002",
+                             automation::errors::serverUnavailable());
+    Fixture fixture(&runtime);
+    QSignalSpy ended(&fixture.form, &app::qt::Form1::ended);
+    bool closedAtOnce = true;
+    bool visibleAfterTheClose = false;
+    fixture.dialogs.whileShown = [&] {
+        closedAtOnce = fixture.form.close();
+        visibleAfterTheClose = fixture.form.isVisible();
+    };
+    int exitCode = fixture.load();
+    if (setValues) {
+        QCOMPARE(exitCode, -1);
+        QVERIFY(fixture.show());
+        fixture.child<QLineEdit>("Text4")->setText("7");
+        QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(ended.size(), 1);
+        exitCode = ended.at(0).at(0).toInt();
+    }
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(ended.size(), setValues ? 1 : 0);
+    QVERIFY(!closedAtOnce);
+    QCOMPARE(visibleAfterTheClose, setValues);
+    QCOMPARE(fixture.dialogs.shown.size(), 1u);
 }
 
 QTEST_MAIN(TestForm1)

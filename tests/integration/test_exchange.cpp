@@ -44,12 +44,13 @@ private:
     }
 };
 
-struct Panel {
-    explicit Panel(const automation::NumberFormat& numberFormat) : format(numberFormat) { link.Attach(); }
-    automation::NumberFormat format;
-    automation::dbus::DBusObjectLookup lookup;
-    tests::support::RecordingHost host;
-    runtime_link::RuntimeLink link{lookup, host, format};
+// Attached as soon as it is made.
+struct Panel : tests::support::Panel<automation::dbus::DBusObjectLookup> {
+    explicit Panel(const automation::NumberFormat& numberFormat)
+        : tests::support::Panel<automation::dbus::DBusObjectLookup>(numberFormat)
+    {
+        link.Attach();
+    }
 };
 
 QStringList held()

@@ -13,12 +13,10 @@
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
-using runtime_link::RuntimeLink;
 using tests::support::AttachOrderCase;
 using tests::support::attachOrderCases;
 using tests::support::Ended;
 using tests::support::raisedBy;
-using tests::support::RecordingHost;
 using tests::support::SimProcess;
 using tests::support::WireCase;
 using tests::support::wireCases;
@@ -26,11 +24,7 @@ using tests::support::wireCases;
 namespace {
 
 // A link with its host and lookup, as the window holds them.
-struct Panel {
-    automation::dbus::DBusObjectLookup lookup;
-    RecordingHost host;
-    RuntimeLink link{lookup, host, automation::NumberFormat{}};
-};
+using Panel = tests::support::Panel<automation::dbus::DBusObjectLookup>;
 
 std::int64_t asInteger(const Variant& value)
 {
@@ -50,6 +44,9 @@ private slots:
     void attachTriesClassIdsInOrder_data();
     void attachTriesClassIdsInOrder();
     void noRuntimeShowsOneMessageAndEnds();
+    void attachThroughFailingLookups_data();
+    void attachThroughFailingLookups();
+    void busRefusingTheLookupIsAnError();
     void everyReadAsksForTheDatabaseAnew();
     void writePassesTheValueAsInt16();
     void wireValues_data();
@@ -102,6 +99,78 @@ void TestRuntimeLink::noRuntimeShowsOneMessageAndEnds()
     QVERIFY(!panel.link.attached());
 }
 
+void TestRuntimeLink::attachThroughFailingLookups_data()
+{
+    QTest::addColumn<int>("index");
+    const auto rows = tests::support::lookupRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        QTest::newRow(rows[i].name.c_str()) << int(i);
+}
+
+void TestRuntimeLink::attachThroughFailingLookups()
+{
+    QFETCH(int, index);
+    const std::string wrong = tests::support::attachAsInRow(tests::support::lookupRows()[std::size_t(index)]);
+    QVERIFY2(wrong.empty(), wrong.c_str());
+}
+
+// A bus whose policy refuses the panel's question for a name's owner may
+// well have a runtime on it: that is an error to report, not no runtime.
+void TestRuntimeLink::busRefusingTheLookupIsAnError()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile config(dir.filePath("bus.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <deny send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus" send_member="GetNameOwner"/>
+  </policy>
+</busconfig>
+)");
+    config.close();
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(5000));
+    const QByteArray address = daemon.readLine().trimmed();
+    int number = 0;
+    QString description;
+    QString classId;
+    std::vector<std::string> messages;
+    {
+        const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        Panel panel;
+        try {
+            panel.link.Attach();
+        } catch (const runtime_link::LookupError& e) {
+            number = e.number();
+            description = QString::fromStdString(e.description());
+            classId = QString::fromStdString(std::string(e.classId()));
+        } catch (const Ended& ended) {
+            number = -ended.exitCode;
+        }
+        messages = panel.host.messages;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", previous);
+    }
+    daemon.kill();
+    daemon.waitForFinished();
+    QVERIFY2(messages.empty(), qPrintable(QString("exit code %1 on %2").arg(-number).arg(QString(address))));
+    QCOMPARE(number, 440);
+    QVERIFY2(description.startsWith("Automation error: org.freedesktop.DBus.Error.AccessDenied: "),
+             qPrintable(description));
+    QCOMPARE(classId, "Quendra.Document.10.1");
+}
+
 void TestRuntimeLink::everyReadAsksForTheDatabaseAnew()
 {
     SimProcess sim;
@@ -152,12 +221,13 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
+    QTest::addColumn<bool>("answerNotUnderstood");
     for (const tests::support::FailureRow& row : tests::support::failureRows("'as'")) {
         QStringList simArguments;
         for (const std::string& argument : row.simArguments)
             simArguments << QString::fromStdString(argument);
         QTest::newRow(row.name.c_str()) << simArguments << QString::fromStdString(row.operation) << row.number
-                                        << QString::fromStdString(row.described);
+                                        << QString::fromStdString(row.described) << row.answerNotUnderstood;
     }
 }
 
@@ -167,6 +237,7 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     QFETCH(QString, operation);
     QFETCH(int, number);
     QFETCH(QString, described);
+    QFETCH(bool, answerNotUnderstood);
     SimProcess sim(simArguments);
     QVERIFY(sim.waitReady());
     Panel panel;
@@ -177,6 +248,7 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     const QString description = QString::fromStdString(raised.description);
     QCOMPARE(got, number);
     QVERIFY2(description.contains(described), qPrintable(description));
+    QCOMPARE(raised.finding == automation::Error::Finding::AnswerNotUnderstood, answerNotUnderstood);
 }
 
 void TestRuntimeLink::runtimeKilledBetweenCalls()
@@ -187,8 +259,11 @@ void TestRuntimeLink::runtimeKilledBetweenCalls()
     panel.link.Attach();
     panel.link.ReadVariable("VAR00001");
     sim->kill();
-    QCOMPARE(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 462);
-    QCOMPARE(raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); }).number, 462);
+    for (const tests::support::Raised& raised : {raisedBy([&] { panel.link.ReadVariable("VAR00001"); }),
+                                                 raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); })}) {
+        QCOMPARE(raised.number, 462);
+        QCOMPARE(raised.finding, automation::Error::Finding::RuntimeGone);
+    }
 }
 
 void TestRuntimeLink::restartedRuntimeIsANewObject()

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "automation/error.h"
+#include "automation/number_format.h"
 #include "exchange/text_field.h"
 #include "runtime_link/host.h"
+#include "runtime_link/runtime_link.h"
 
 namespace tests::support {
 
@@ -28,6 +30,17 @@ public:
     void showInformation(std::string_view text) override { messages.emplace_back(text); }
     [[noreturn]] void raiseProgramEnd(runtime_link::ExitCode exitCode) override { throw Ended{exitStatus(exitCode)}; }
     std::vector<std::string> messages;
+};
+
+// The program around the runtime link, as the link and exchange tests put
+// it: a lookup of the platform's kind, a host that records, and the link.
+template <typename Lookup>
+struct Panel {
+    explicit Panel(automation::NumberFormat numberFormat = {}) : format(std::move(numberFormat)) {}
+    automation::NumberFormat format;
+    Lookup lookup;
+    RecordingHost host;
+    runtime_link::RuntimeLink link{lookup, host, format};
 };
 
 // The four text boxes, Text1 to Text4, in memory.
@@ -61,6 +74,7 @@ private:
 struct Raised {
     int number = 0;
     std::string description;
+    automation::Error::Finding finding = automation::Error::Finding::None;
 };
 
 inline Raised raisedBy(const std::function<void()>& action)
@@ -68,7 +82,7 @@ inline Raised raisedBy(const std::function<void()>& action)
     try {
         action();
     } catch (const automation::Error& e) {
-        return {e.number(), e.description()};
+        return {e.number(), e.description(), e.finding()};
     }
     return {};
 }

@@ -29,7 +29,26 @@ struct MemoryRuntime {
     // Called inside each call, by member and path, before it is answered:
     // what a window might be asked meanwhile.
     std::function<void(std::string_view member, const std::string& path)> duringCall;
+    // What SetVariableValue answers once it has written, by path; True for
+    // the rest.
+    std::map<std::string, automation::Variant> answers;
+    // Lookups that fail, by class identifier, with the error they raise;
+    // the others find the runtime.
+    std::map<std::string, automation::Error> lookupFailures;
 };
+
+// What a lookup raises when nothing runs under a class identifier.
+inline automation::Error notRunning()
+{
+    return {429, "ActiveX component can't create object", automation::Error::Finding::NotRunning};
+}
+
+// A lookup under every class identifier fails so; each error in turn.
+inline void failEveryLookup(MemoryRuntime& runtime, const std::vector<automation::Error>& errors)
+{
+    for (std::size_t i = 0; i < runtime_link::kClassIds.size(); ++i)
+        runtime.lookupFailures.insert_or_assign(std::string(runtime_link::kClassIds[i]), errors.at(i));
+}
 
 class MemoryDatabase : public automation::Object {
 public:
@@ -46,6 +65,8 @@ public:
             return runtime_.values.at(path);
         runtime_.values[path] = arguments.at(1).value;
         runtime_.writes.push_back(path);
+        if (const auto answer = runtime_.answers.find(path); answer != runtime_.answers.end())
+            return answer->second;
         return true;
     }
 
@@ -70,10 +91,13 @@ private:
 class MemoryLookup : public automation::ActiveObjectLookup {
 public:
     explicit MemoryLookup(MemoryRuntime* runtime) : runtime_(runtime) {}
-    automation::ObjectRef getActiveObject(std::string_view) override
+    automation::ObjectRef getActiveObject(std::string_view classId) override
     {
         if (!runtime_)
-            throw automation::Error(429, "ActiveX component can't create object");
+            throw notRunning();
+        if (const auto failure = runtime_->lookupFailures.find(std::string(classId));
+            failure != runtime_->lookupFailures.end())
+            throw failure->second;
         return std::make_shared<MemoryDocument>(*runtime_);
     }
 

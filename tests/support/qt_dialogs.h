@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "app/qt/dialogs.h"
@@ -23,21 +24,31 @@ class ScriptedDialogs : public app::qt::Dialogs {
 public:
     void information(QWidget* owner, const QString& caption, const QString& text) override
     {
-        shown.push_back({"information", owner, caption, text});
+        show({"information", owner, caption, text});
     }
     void error(QWidget* owner, const QString& caption, const QString& text) override
     {
-        shown.push_back({"error", owner, caption, text});
+        show({"error", owner, caption, text});
     }
-    // Each box as one line, "kind: text", in the order shown.
-    QStringList lines() const
+    std::vector<RecordedDialog> shown;
+    // Each box shown as "kind: text", the first first.
+    QStringList summary() const
     {
         QStringList all;
         for (const RecordedDialog& dialog : shown)
             all << dialog.kind + ": " + dialog.text;
         return all;
     }
-    std::vector<RecordedDialog> shown;
+    // Runs while a box is up, as an event its modal loop hands on would.
+    std::function<void()> whileShown;
+
+private:
+    void show(RecordedDialog dialog)
+    {
+        shown.push_back(std::move(dialog));
+        if (whileShown)
+            whileShown();
+    }
 };
 
 }  // namespace tests::support

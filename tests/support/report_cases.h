@@ -85,6 +85,55 @@ inline const std::vector<ReportCase>& reportCases()
          "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
          "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
          "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+        // A write whose call returned was carried out, whatever it answered.
+        {"Set Values: the first write answered with a text",
+         [](MemoryRuntime& r) { r.answers["VAR00001"] = std::string("OK"); }, nullptr, nullptr, true,
+         "Run-time error '13':\n\nType mismatch\n\n"
+         "Set Values stopped while writing VAR00001.\n"
+         "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or "
+         "False).\n"
+         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."},
+        {"Set Values: the third write answered Null",
+         [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00001"] = automation::Null{}; }, nullptr, nullptr, true,
+         "Run-time error '94':\n\nInvalid use of Null\n\n"
+         "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
+         "Written; its answer was not understood: ChildPrj\\VAR00001 (Quendra took the new value but did not answer "
+         "True or False).\n"
+         "Not written: ChildPrj\\VAR00002."},
+        {"Set Values: the last write answered with an object",
+         [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00002"] = std::make_shared<MemoryDatabase>(r); }, nullptr,
+         nullptr, true,
+         "Run-time error '13':\n\nType mismatch\n\n"
+         "Set Values stopped while writing ChildPrj\\VAR00002.\n"
+         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
+         "Written; its answer was not understood: ChildPrj\\VAR00002 (Quendra took the new value but did not answer "
+         "True or False)."},
+        // Advice only where the panel found out itself what it says.
+        {"start-up: a 462 that the runtime raised itself",
+         [](MemoryRuntime& r) {
+             r.failures.emplace("GetVariableValue VAR00002", automation::Error(kServerUnavailable, "Busy elsewhere"));
+         },
+         nullptr, nullptr, false,
+         "Run-time error '462':\n\nBusy elsewhere\n\n"
+         "Start-up stopped while reading VAR00002.\nNothing was written."},
+        {"Set Values: the runtime let go of the object",
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00002", disconnected()); }, nullptr, nullptr,
+         true,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
+         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+         "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, "
+         "then start Kesmira again."},
+        // A runtime that refuses the lookup is there: not the absence message.
+        {"start-up: the lookup refused",
+         [](MemoryRuntime& r) {
+             failEveryLookup(r, {notRunning(), automationError("0x80010001 (Call was rejected by callee.)"),
+                                 automationError("0x80004005 (Unspecified error)")});
+         },
+         nullptr, nullptr, false,
+         "Run-time error '440':\n\nAutomation error: 0x80010001 (Call was rejected by callee.)\n\n"
+         "Start-up stopped while looking for Quendra as Quendra.Document.10.2: the lookup failed, so Kesmira cannot "
+         "tell whether Quendra is running.\nNothing was written."},
     };
     return cases;
 }

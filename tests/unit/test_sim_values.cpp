@@ -132,9 +132,12 @@ void TestSimValues::valueSyntax_data()
         {"byte:-1", bad},
         {"uint16:65536", bad},
         {"uint64:-1", bad},
-        // Null and Empty have no D-Bus form, so this stand-in refuses them
+        // Null, Empty, Error and Object have no D-Bus form, so this
+        // stand-in refuses them
         {"null:", bad},
         {"empty:", bad},
+        {"error:", bad},
+        {"object:", bad},
         {"null:x", bad},
         {"Null:", "Text \"Null:\""},
     };
@@ -228,6 +231,10 @@ void TestSimValues::commandLine_data()
     QTest::newRow("bad set answer") << QStringList{"--set-answer", "int16:x"} << bad;
     QTest::newRow("null set answer") << QStringList{"--set-answer", "null:"} << bad;
     QTest::newRow("freeze after writes") << QStringList{"--freeze-after-writes", "1"} << bad;
+    QTest::newRow("reject calls") << QStringList{"--reject-calls"} << bad;
+    QTest::newRow("renew after reads") << QStringList{"--renew-after-reads", "1"} << bad;
+    QTest::newRow("hold first write") << QStringList{"--hold-first-write", "2500"} << bad;
+    QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;

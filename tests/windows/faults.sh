@@ -2,7 +2,8 @@
 # kesmira.exe against quendra-sim.exe under Wine when the runtime fails under
 # the open window, or answers what the panel must refuse: killed, frozen
 # (SIGSTOP to its wine process), frozen by itself after its first write,
-# restarted, shared by two panels, or holding Null. Each case is one row:
+# restarted, shared by two panels, or holding Null, or when the user's
+# number format changes under the open window. Each case is one row:
 # what the runtime does, then what the report, the exit code, the time it
 # took and the runtime's own lines must show.
 #
@@ -108,6 +109,7 @@ open_panel() {
 }
 
 cleanup() {
+  [[ -n ${format_changed:-} ]] && { wine "$bin/set_number_format.exe" . , ; format_changed=; }
   [[ -n ${panel:-} ]] && kill -9 "$panel" 2>/dev/null
   [[ -n ${panel2:-} ]] && kill -9 "$panel2" 2>/dev/null
   [[ -n ${sim_pid:-} ]] && kill -CONT "$sim_pid" 2>/dev/null
@@ -276,12 +278,17 @@ null_at_load() {
 null_in_row_1_at_load() { null_at_load VAR00001=null: VAR00002=-5 'ChildPrj\VAR00001=3.75' 'ChildPrj\VAR00002=7'; }
 null_in_row_3_at_load() { null_at_load VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=null:' 'ChildPrj\VAR00002=7'; }
 
+# The call returned, so row 1 was written: the report says so, and that
+# the rows after it were not.
 null_write_answer_after_row_1() {
   start_sim --set-answer null:
   open_panel
   press_set_values
   wait_report "$pressed"
-  check_report 94 "Invalid use of Null"
+  check_report 94 "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or False)."
+  grep -qF 'Not written: VAR00002, ChildPrj\VAR00001, ChildPrj\VAR00002.' "$work/panel.err" ||
+    fail "the report does not list the rows not written: $(tr '\n' '|' <"$work/panel.err")"
+  grep -qF 'Nothing was written' "$work/panel.err" && fail "the report denies the write"
   dismiss_and_check_exit
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
   local writes
@@ -289,6 +296,79 @@ null_write_answer_after_row_1() {
   ((writes == 1)) || fail "$writes writes, expected only row 1's"
 }
 
+# A runtime that drops its objects and registers a new document while the
+# window is open has let go of the panel's: the write fails at once, the
+# report says so without claiming that Quendra stopped, and the new
+# document gets no call.
+renewed_between_attach_and_write() {
+  start_sim --renew-after-reads 4
+  open_panel
+  wait_sim_line 'renewed after 4 reads'
+  press_set_values
+  wait_report "$pressed"
+  check_report 462 "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then start Kesmira again."
+  within 0 1000
+  dismiss_and_check_exit
+  sed -n '/^renewed after/,$p' "$simlog" | grep -q '^call ' && fail "the new document got a call"
+  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
+# A runtime whose message filter refuses every call is there, and may not
+# be told of as absent: its refusal is the report, with exit code 2.
+rejecting_runtime_at_start() {
+  start_sim --reject-calls
+  start_panel
+  local start
+  start=$(now_ms)
+  wait_report "$start"
+  check_report 440 "Start-up stopped while looking for Quendra as Quendra.Document.10.1: the lookup failed, so Kesmira cannot tell whether Quendra is running."
+  grep -qF '0x80010001' "$work/panel.err" || fail "the refusal is not in the report: $(tr '\n' '|' <"$work/panel.err")"
+  form_shown && fail "the form appeared"
+  dismiss_and_check_exit
+}
+
+
+# The Region settings change the format from "." and "," to "," and "."
+# while the window is open, from another process.
+change_number_format() {
+  format_changed=1
+  wine "$bin/set_number_format.exe" , . || fail "the number format could not be changed"
+}
+
+# What is typed after the change is read in the new format, as a panel
+# started after it would read it: "1.234" is 1234.
+typed_after_a_format_change() {
+  wine "$bin/set_number_format.exe" . , || fail "the number format could not be set"
+  start_sim VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=3' 'ChildPrj\VAR00002=7'
+  open_panel
+  change_number_format
+  type_into_text1 "$form" 1.234
+  press_set_values
+  wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> Boolean true'
+  grep -qxF 'changed VAR00001 Int16 12 -> Int16 1234' "$simlog" ||
+    fail "VAR00001 was not written as 1234: $(grep -F 'changed VAR00001 ' "$simlog")"
+  [[ -s $work/panel.err ]] && fail "a report: $(tr '\n' '|' <"$work/panel.err")"
+  close_form "$form"
+  wait_exit "$panel"
+  [[ $status == 0 ]] || fail "exit code $status after closing the form, expected 0"
+  panel=
+}
+
+# A value still shown in the old format ("3.75" in row 3) is no number in
+# the new one: a type mismatch, never another number, and nothing written.
+shown_in_the_old_format() {
+  wine "$bin/set_number_format.exe" . , || fail "the number format could not be set"
+  start_sim
+  open_panel
+  change_number_format
+  press_set_values
+  wait_report "$pressed"
+  check_report 13 "converting the text of VAR00001 (Child)"
+  dismiss_and_check_exit
+  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+}
+
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
   frozen_then_closed frozen_before_the_panel_starts restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
-  null_in_row_3_at_load null_write_answer_after_row_1
+  null_in_row_3_at_load null_write_answer_after_row_1 rejecting_runtime_at_start renewed_between_attach_and_write \
+  typed_after_a_format_change shown_in_the_old_format

@@ -3,8 +3,9 @@
 # wineserver: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the bound on a call in-process, the differential
 # conversion test under three user locales, the window's own test and the
-# stand-in as a program, then the end-to-end run of kesmira.exe and its fault
-# cases (the runtime killed, frozen, restarted or holding Null under it).
+# stand-in as a program, then the end-to-end run of kesmira.exe, its fault
+# cases (the runtime killed, frozen, restarted or holding Null under it) and
+# the messages another program sends it during a round.
 # Exits non-zero when any case failed or any program ended without its
 # summary line (a missing test program too).
 #
@@ -57,6 +58,7 @@ run "command line" wine "$bin/test_command_line.exe"
 run "quendra-sim.exe" bash "$here/sim_lifecycle.sh" "$build_windows" "$build_linux"
 run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"
 run "faults" bash "$here/faults.sh" "$build_windows"
+run "one round at a time" bash "$here/rounds.sh" "$build_windows"
 
 echo "== all: $total_passed passed, $total_failed failed"
 if ((${#broken[@]} > 0)); then

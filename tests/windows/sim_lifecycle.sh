@@ -44,6 +44,11 @@ refused_with() {
 null_takes_nothing_after_its_colon() { refused_with 'quendra-sim: null: takes nothing after the colon: "x"' VAR00001=null:x; }
 freeze_needs_a_count() {
   refused_with 'quendra-sim: --freeze-after-writes needs a count of 1 or more, got "0"' --freeze-after-writes 0
+  refused_with 'quendra-sim: --renew-after-reads needs a count of 1 or more, got "x"' --renew-after-reads x
+}
+hold_needs_milliseconds() {
+  refused_with 'quendra-sim: --hold-first-write needs a number of milliseconds of 1 or more, got "2s"' \
+    --hold-first-write 2s
 }
 
 registered_while_serving() {
@@ -76,4 +81,5 @@ taskkill_stops_cleanly() {
 cleanup() { sim_stop; }
 
 run_cases "sim lifecycle" help_text version_text usage_error bad_value null_takes_nothing_after_its_colon freeze_needs_a_count \
+  hold_needs_milliseconds \
   registered_while_serving ctrl_c_stops_cleanly taskkill_stops_cleanly

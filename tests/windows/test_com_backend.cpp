@@ -3,6 +3,7 @@
 // objects, and the stand-in's CLSIDs. Run it under a user locale whose
 // decimal separator is "." (run.sh does).
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -73,6 +74,7 @@ void fromVariantGivesTheValue(const FromRow& row)
         checkEqual(e.number(), 13, "error number");
         check(e.description().find(row.errorMentions) != std::string::npos, "description: " + e.description());
         check(e.description().find("'GetVariableValue'") != std::string::npos, "no member in: " + e.description());
+        check(e.finding() == automation::Error::Finding::AnswerNotUnderstood, "the answer's error says no answer came");
     }
 }
 
@@ -187,6 +189,7 @@ struct HresultRow {
     HRESULT result;
     int number;
     std::string mentions;
+    automation::Error::Finding finding = automation::Error::Finding::None;
 };
 
 void hresultsGetTheirNumbers(const HresultRow& row)
@@ -194,6 +197,7 @@ void hresultsGetTheirNumbers(const HresultRow& row)
     const automation::Error error = automation::com::errorOf(row.result);
     checkEqual(error.number(), row.number, "number");
     check(error.description().find(row.mentions) != std::string::npos, "description: " + error.description());
+    checkEqual(static_cast<int>(error.finding()), static_cast<int>(row.finding), "finding");
 }
 
 struct ExceptionRow {
@@ -214,9 +218,11 @@ void exceptionsKeepTheServersWords(const ExceptionRow& row)
     info->scode = row.scode;
     info->bstrSource = row.source ? SysAllocString(row.source) : nullptr;
     info->bstrDescription = row.description ? SysAllocString(row.description) : nullptr;
-    const automation::Error error = automation::com::errorOf(exception.filled());
+    const automation::Error error = automation::com::errorOf(exception.filled(true));
     checkEqual(error.number(), row.number, "number");
     checkEqual(error.description(), row.expected, "description");
+    // What the runtime raises never proves by itself that it is gone.
+    check(error.finding() == automation::Error::Finding::None, "a finding from the runtime's own words");
 }
 
 HRESULT STDAPICALLTYPE fillLater(EXCEPINFO* info)
@@ -226,12 +232,22 @@ HRESULT STDAPICALLTYPE fillLater(EXCEPINFO* info)
     return S_OK;
 }
 
-void deferredExceptionIsFilledIn()
+// Asked of a server in this process; one in another is never called, and
+// the error is what the EXCEPINFO held.
+void deferredExceptionIsFilledInHereOnly()
 {
-    automation::com::unique_excepinfo exception;
-    exception.put()->pfnDeferredFillIn = fillLater;
-    const automation::Error error = automation::com::errorOf(exception.filled());
-    checkEqual(error.description(), "Automation error: filled in later", "description");
+    automation::com::unique_excepinfo here;
+    here.put()->pfnDeferredFillIn = fillLater;
+    checkEqual(automation::com::errorOf(here.filled(true)).description(), "Automation error: filled in later",
+               "description, in this process");
+    automation::com::unique_excepinfo elsewhere;
+    EXCEPINFO* info = elsewhere.put();
+    info->scode = DISP_E_TYPEMISMATCH;
+    // An address no process of ours has code at: a call would fault.
+    info->pfnDeferredFillIn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(EXCEPINFO*)>(std::uintptr_t{0x10});
+    const automation::Error error = automation::com::errorOf(elsewhere.filled(false));
+    checkEqual(error.number(), 13, "number, from another process");
+    check(elsewhere.filled(false).pfnDeferredFillIn == nullptr, "the foreign fill-in was kept");
 }
 
 // The stand-in's own objects, called in this process: the arguments arrive
@@ -378,13 +394,19 @@ std::vector<tests::windows::Case> cases()
                                               {"Nothing", automation::ObjectRef{}, VT_DISPATCH, VT_DISPATCH | VT_BYREF},
                                           },
                                           valuesSurviveTheVariant);
+    constexpr auto gone = automation::Error::Finding::RuntimeGone;
+    constexpr auto disconnected = automation::Error::Finding::Disconnected;
     tests::windows::addRows<HresultRow>(
         all, "HRESULT",
         {
             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME, 438, "doesn't support"},
             {"DISP_E_MEMBERNOTFOUND", DISP_E_MEMBERNOTFOUND, 438, "doesn't support"},
-            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable"},
-            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable"},
+            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable", gone},
+            {"RPC_E_SERVER_DIED", RPC_E_SERVER_DIED, 462, "unavailable", gone},
+            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable", disconnected},
+            {"CO_E_OBJNOTCONNECTED", CO_E_OBJNOTCONNECTED, 462, "unavailable", disconnected},
+            // What Wine answers for an object its runtime has disconnected.
+            {"RPC_S_UNKNOWN_IF", HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF), 462, "unavailable", disconnected},
             {"DISP_E_TYPEMISMATCH", DISP_E_TYPEMISMATCH, 13, "Type mismatch"},
             {"E_FAIL", E_FAIL, 440, "Automation error: 0x80004005"},
             {"E_NOINTERFACE", E_NOINTERFACE, 440, "Automation error: 0x80004002"},
@@ -402,9 +424,12 @@ std::vector<tests::windows::Case> cases()
             {"wCode without words", 5, 0, nullptr, nullptr, 5, "Application-defined or object-defined error"},
             {"scode with a number", 0, DISP_E_TYPEMISMATCH, nullptr, L"not a number", 13, "not a number"},
             {"nothing but the scode", 0, E_FAIL, nullptr, nullptr, 440, automation::com::errorOf(E_FAIL).description()},
+            {"a 462 of its own", 462, 0, nullptr, L"Busy elsewhere", 462, "Busy elsewhere"},
+            {"a disconnection of its own", 0, RPC_E_DISCONNECTED, nullptr, nullptr, 462,
+             "The remote server machine does not exist or is unavailable"},
         },
         exceptionsKeepTheServersWords);
-    all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledIn});
+    all.push_back({"EXCEPINFO filled in later", deferredExceptionIsFilledInHereOnly});
     all.push_back({"in-process call order and case", callsReachTheObjectInOrder});
     all.push_back({"in-process fault", inProcessFaultsAreExceptions});
     all.push_back({"document members looked up once", documentLooksEachMemberUpOnce});

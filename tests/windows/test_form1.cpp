@@ -7,11 +7,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/form_layout.h"
 #include "app/win32/dialogs.h"
+#include "app/win32/dpi.h"
 #include "app/win32/form1.h"
 #include "automation/error.h"
 #include "platform/win32/text.h"
@@ -488,18 +490,86 @@ void longValueIsNeverCut(const tests::support::LongValueCase& row)
     checkEqual(std::get<std::int16_t>(runtime.values["ChildPrj\\VAR00001"]), row.written, "ChildPrj\\VAR00001");
 }
 
-// Measured in the font each control really has, at each resolution.
-void captionsFitAtDpi(UINT dpi)
+std::wstring faceOf(HWND control)
 {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfFaceName;
+}
+
+int CALLBACK takeFixedPitch(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM found)
+{
+    auto& face = *reinterpret_cast<std::wstring*>(found);
+    if ((type & TRUETYPE_FONTTYPE) && (font->lfPitchAndFamily & 3) == FIXED_PITCH && font->lfFaceName[0] != L'@')
+        face = font->lfFaceName;
+    return face.empty();
+}
+
+// A monospace face the system has: much wider than a dialog face.
+std::wstring wideFace()
+{
+    std::wstring face;
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    const HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &all, takeFixedPitch, reinterpret_cast<LPARAM>(&face), 0);
+    ::ReleaseDC(nullptr, screen);
+    check(!face.empty(), "the system has no monospace TrueType face");
+    return face;
+}
+
+// The system's message font in another face while it lives, as the
+// display settings would set it for this session.
+class MessageFace {
+public:
+    explicit MessageFace(const std::wstring& face)
+    {
+        saved_.cbSize = sizeof saved_;
+        check(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0), "no message font");
+        NONCLIENTMETRICSW changed = saved_;
+        face.copy(changed.lfMessageFont.lfFaceName, LF_FACESIZE - 1);
+        changed.lfMessageFont.lfFaceName[std::min<std::size_t>(face.size(), LF_FACESIZE - 1)] = L'\0';
+        check(::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof changed, &changed, 0),
+              "the message font could not be changed");
+    }
+    ~MessageFace() { ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_, 0); }
+    MessageFace(const MessageFace&) = delete;
+    MessageFace& operator=(const MessageFace&) = delete;
+
+private:
+    NONCLIENTMETRICSW saved_{};
+};
+
+struct CaptionRow {
+    std::string name;
+    UINT dpi;
+    bool wideFace;
+};
+
+// Measured in the font each control really has, at each resolution. Boxes
+// and the button have the dialog font's size; a label may have a smaller
+// one, in the same face, where its caption would not fit otherwise.
+void captionsFit(const CaptionRow& row)
+{
+    std::optional<MessageFace> face;
+    if (row.wideFace)
+        face.emplace(wideFace());
     Fixture f(nullptr);
     RECT suggested{0, 0, 800, 800};
+    const UINT dpi = row.dpi;
     ::SendMessageW(f.form.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const LONG dialogHeight = ::MulDiv(app::kFontPoints, int(dpi), 72);
     for (const app::ControlSpec& entry : app::kControls) {
+        const HWND control = f.control(entry.name.data());
+        if (row.wideFace)
+            checkEqual(toUtf8(faceOf(control)), toUtf8(wideFace()), std::string(entry.name) + " face");
         if (entry.kind == app::ControlKind::TextBox)
             continue;
-        const HWND control = f.control(entry.name.data());
-        checkEqual(fontHeight(control), LONG(::MulDiv(app::kFontPoints, int(dpi), 72)),
-                   std::string(entry.name) + " font");
+        if (entry.kind == app::ControlKind::Label)
+            check(fontHeight(control) <= dialogHeight && fontHeight(control) > dialogHeight / 2,
+                  std::string(entry.name) + " font: " + std::to_string(fontHeight(control)));
+        else
+            checkEqual(fontHeight(control), dialogHeight, std::string(entry.name) + " font");
         const std::wstring caption = platform::win32::toUtf16(entry.caption);
         const HDC dc = ::GetDC(control);
         const HGDIOBJ previous =
@@ -516,13 +586,6 @@ void captionsFitAtDpi(UINT dpi)
                                                    " of " + std::to_string(room.right - frame) + " pixels");
     }
 }
-
-struct DpiRow {
-    std::string name;
-    UINT dpi;
-};
-
-void captionsFit(const DpiRow& row) { captionsFitAtDpi(row.dpi); }
 
 // The panel's reports, as on Linux (test_panel has every report): the box
 // has no owner before the window is shown, and the window after.
@@ -667,8 +730,15 @@ std::vector<tests::windows::Case> cases()
     for (const tests::support::LongValueCase& row : tests::support::longValueCases())
         if (row.underWine)
             all.push_back({std::string("long value ") + row.name, [&row] { longValueIsNeverCut(row); }});
-    tests::windows::addRows<DpiRow>(all, "captions fit", {{"at 100 %", 96}, {"at 150 %", 144}, {"at 200 %", 192}},
-                                    captionsFit);
+    tests::windows::addRows<CaptionRow>(all, "captions fit",
+                                        {
+                                            {"at 100 %", 96, false},
+                                            {"at 150 %", 144, false},
+                                            {"at 200 %", 192, false},
+                                            {"in a wide face at 100 %", 96, true},
+                                            {"in a wide face at 150 %", 144, true},
+                                        },
+                                        captionsFit);
     for (const tests::support::ReportCase* row : tests::support::windowReportCases())
         all.push_back({std::string("report, ") + row->name, [row] { reportOf(*row); }});
     for (const tests::support::MessageCase& row : tests::support::messageCases())

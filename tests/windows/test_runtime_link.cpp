@@ -20,7 +20,6 @@ using tests::support::Ended;
 using tests::support::FailureRow;
 using tests::support::Raised;
 using tests::support::raisedBy;
-using tests::support::RecordingHost;
 using tests::windows::check;
 using tests::windows::checkEqual;
 using tests::windows::SimProcess;
@@ -28,11 +27,7 @@ using tests::windows::SimProcess;
 namespace {
 
 // A link with its host and lookup, as the window holds them.
-struct Panel {
-    automation::com::ComObjectLookup lookup;
-    RecordingHost host;
-    runtime_link::RuntimeLink link{lookup, host, automation::NumberFormat{}};
-};
+using Panel = tests::support::Panel<automation::com::ComObjectLookup>;
 
 int exitCodeOfAttach(Panel& panel)
 {
@@ -84,6 +79,50 @@ void noRuntimeShowsOneMessageAndEnds()
     check(!panel.link.attached(), "attached all the same");
 }
 
+void attachThroughFailingLookups(const tests::support::LookupRow& row)
+{
+    const std::string wrong = tests::support::attachAsInRow(row);
+    check(wrong.empty(), wrong);
+}
+
+struct RejectingRow {
+    std::string name;
+    std::vector<std::vector<std::string>> sims;  // each one's arguments
+    std::string winner;                          // empty: none attaches
+};
+
+// A runtime whose message filter refuses every call is there: when no other
+// is found, what it answered is raised, not the absence message. One that
+// is passed over leaves the next class identifier to be tried.
+void rejectingRuntimeIsNoAbsentOne(const RejectingRow& row)
+{
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    for (const std::vector<std::string>& args : row.sims)
+        sims.push_back(startSim(args));
+    Panel panel;
+    int number = 0;
+    std::string description;
+    std::string classId;
+    try {
+        panel.link.Attach();
+    } catch (const runtime_link::LookupError& e) {
+        number = e.number();
+        description = e.description();
+        classId = e.classId();
+    } catch (const Ended& ended) {
+        number = -ended.exitCode;
+    }
+    checkEqual(panel.host.messages.size(), 0u, "messages shown");
+    if (!row.winner.empty()) {
+        checkEqual(number, 0, "error number (" + description + ")");
+        checkEqual(std::get<std::string>(panel.link.ReadVariable("VAR00001")), row.winner, "runtime attached to");
+        return;
+    }
+    checkEqual(number, 440, "error number (" + description + ")");
+    check(contains(description, "0x80010001"), "description: " + description);
+    checkEqual(classId, "Quendra.Document.10.1", "class identifier");
+}
+
 void everyReadAsksForTheDatabaseAnew()
 {
     auto sim = startSim();
@@ -122,6 +161,8 @@ void failedCallsMapToErrorNumbers(const FailureRow& row)
     const Raised raised = raisedBy([&] { tests::support::perform(panel.link, panel.lookup, row.operation); });
     checkEqual(raised.number, row.number, "error number (" + raised.description + ")");
     check(contains(raised.description, row.described), "description: " + raised.description);
+    checkEqual(raised.finding == automation::Error::Finding::AnswerNotUnderstood, row.answerNotUnderstood,
+               "the error says the call returned");
 }
 
 struct GoneRow {
@@ -136,8 +177,13 @@ void runtimeGoneBetweenCalls(const GoneRow& row)
     panel.link.Attach();
     panel.link.ReadVariable("VAR00001");
     row.end(*sim);
-    checkEqual(raisedBy([&] { panel.link.ReadVariable("VAR00001"); }).number, 462, "read");
-    checkEqual(raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); }).number, 462, "write");
+    for (const Raised& raised : {raisedBy([&] { panel.link.ReadVariable("VAR00001"); }),
+                                 raisedBy([&] { panel.link.WriteVariable("VAR00001", 1); })}) {
+        checkEqual(raised.number, 462, "error number (" + raised.description + ")");
+        check(raised.finding == automation::Error::Finding::RuntimeGone ||
+                  raised.finding == automation::Error::Finding::Disconnected,
+              "not found gone: " + std::to_string(static_cast<int>(raised.finding)));
+    }
 }
 
 void restartedRuntimeIsANewObject()
@@ -149,6 +195,24 @@ void restartedRuntimeIsANewObject()
     auto second = startSim();
     checkEqual(raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); }).number, 462, "write");
     checkEqual(second->count("call "), 0, "calls the new runtime got");
+    checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 12, "value held");
+}
+
+// A runtime that drops its objects and registers a new document, as one
+// that reloads, has let go of the panel's: the next call fails with 462,
+// found as a disconnection, and a panel started since finds the new one.
+void renewedRuntimeDisconnectsTheOldObject()
+{
+    auto sim = startSim({"--renew-after-reads", "1"});
+    Panel panel;
+    panel.link.Attach();
+    panel.link.ReadVariable("VAR00001");
+    check(sim->waitForLine("renewed after 1 reads"), "the stand-in did not renew");
+    const Raised raised = raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); });
+    checkEqual(raised.number, 462, "error number (" + raised.description + ")");
+    check(raised.finding == automation::Error::Finding::Disconnected,
+          "not found disconnected: " + std::to_string(static_cast<int>(raised.finding)));
+    checkEqual(sim->count("call SetVariableValue"), 0, "writes taken");
     checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), 12, "value held");
 }
 
@@ -187,13 +251,41 @@ std::vector<tests::windows::Case> cases()
     for (const tests::support::AttachOrderCase& row : tests::support::attachOrderCases())
         all.push_back({std::string("attach order ") + row.name, [&row] { attachTriesClassIdsInOrder(row); }});
     all.push_back({"no runtime", noRuntimeShowsOneMessageAndEnds});
+    tests::windows::addRows(all, "lookups", tests::support::lookupRows(), attachThroughFailingLookups);
+    tests::windows::addRows<RejectingRow>(all, "rejecting runtime",
+                                          {
+                                              {"alone", {{"--reject-calls"}}, ""},
+                                              {"before one that serves",
+                                               {{"--reject-calls", "VAR00001=text:first"},
+                                                {"--class-id", "Quendra.Document.10.2", "VAR00001=text:second"}},
+                                               "second"},
+                                          },
+                                          rejectingRuntimeIsNoAbsentOne);
     all.push_back({"every read asks for the database anew", everyReadAsksForTheDatabaseAnew});
     all.push_back({"write passes VT_I2|VT_BYREF", writePassesAnInt16ByReference});
     for (const tests::support::WireCase& row : tests::support::wireCases())
         if (row.com.wire)
             all.push_back({std::string("wire value ") + row.com.wire, [&row] { wireValues(row); }});
-    tests::windows::addRows<FailureRow>(all, "error", tests::support::failureRows("VT_ARRAY|VT_BSTR"),
-                                        failedCallsMapToErrorNumbers);
+    std::vector<FailureRow> failures = tests::support::failureRows("VT_ARRAY|VT_BSTR");
+    // Answers that only COM can give.
+    failures.push_back({"answer Null", {"--set-answer", "null:"}, "write VAR00001", 94, "Null", true});
+    failures.push_back({"answer Empty is False", {"--set-answer", "empty:"}, "write VAR00001", 0, ""});
+    failures.push_back({"answer VT_ERROR", {"--set-answer", "error:"}, "write VAR00001", 13, "VT_ERROR", true});
+    failures.push_back({"answer an object", {"--set-answer", "object:"}, "write VAR00001", 13, "", true});
+    tests::windows::addRows<FailureRow>(all, "error", failures, failedCallsMapToErrorNumbers);
+    // The fill-in is the runtime's: an address in its process, never called
+    // here. The report is what the EXCEPINFO holds, the fault's scode.
+    tests::windows::addRows<FailureRow>(
+        all, "deferred details",
+        {
+            {"read", {"--deferred-errors"}, "read NOPE", 440, "Automation error: 0x80040201"},
+            {"write",
+             {"--deferred-errors", "--read-only", "VAR00001"},
+             "write VAR00001",
+             440,
+             "Automation error: 0x80040202"},
+        },
+        failedCallsMapToErrorNumbers);
     tests::windows::addRows<GoneRow>(all, "runtime gone between calls",
                                      {
                                          {"killed", [](SimProcess& sim) { sim.kill(); }},
@@ -201,6 +293,7 @@ std::vector<tests::windows::Case> cases()
                                      },
                                      runtimeGoneBetweenCalls);
     all.push_back({"restarted runtime is a new object", restartedRuntimeIsANewObject});
+    all.push_back({"a renewed runtime disconnects the old object", renewedRuntimeDisconnectsTheOldObject});
     all.push_back({"release drops the reference", releaseDropsTheReference});
     all.push_back({"a stopped runtime is no longer found", stoppedRuntimeIsNoLongerFound});
     all.push_back({"a second instance refuses to serve", secondInstanceRefusesToServe});

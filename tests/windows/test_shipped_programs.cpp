@@ -182,18 +182,46 @@ private:
     std::vector<IMAGE_SECTION_HEADER> sections_;
 };
 
-std::vector<std::string> importedDlls(const PeImage& image)
+// Calls f with each import descriptor.
+template <typename Each>
+void forEachImportedDll(const PeImage& image, Each f)
 {
     const auto& directory = image.nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    std::vector<std::string> names;
     if (directory.VirtualAddress == 0)
-        return names;
+        return;
     for (std::size_t entry = image.fileOffset(directory.VirtualAddress);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         const auto* import = image.at<IMAGE_IMPORT_DESCRIPTOR>(entry);
         if (import->Name == 0)
             break;
-        names.push_back(image.textAt(image.fileOffset(import->Name)));
+        f(*import);
     }
+}
+
+std::vector<std::string> importedDlls(const PeImage& image)
+{
+    std::vector<std::string> names;
+    forEachImportedDll(image, [&](const IMAGE_IMPORT_DESCRIPTOR& import) {
+        names.push_back(image.textAt(image.fileOffset(import.Name)));
+    });
+    return names;
+}
+
+// The functions imported by name, from every DLL.
+std::vector<std::string> importedFunctions(const PeImage& image)
+{
+    std::vector<std::string> names;
+    forEachImportedDll(image, [&](const IMAGE_IMPORT_DESCRIPTOR& import) {
+        const DWORD thunks = import.OriginalFirstThunk ? import.OriginalFirstThunk : import.FirstThunk;
+        for (std::size_t at = image.fileOffset(thunks);; at += sizeof(IMAGE_THUNK_DATA64)) {
+            const ULONGLONG thunk = image.at<IMAGE_THUNK_DATA64>(at)->u1.AddressOfData;
+            if (thunk == 0)
+                break;
+            if (IMAGE_SNAP_BY_ORDINAL64(thunk))
+                continue;
+            const std::size_t byName = image.fileOffset(static_cast<DWORD>(thunk));
+            names.push_back(image.textAt(byName + offsetof(IMAGE_IMPORT_BY_NAME, Name)));
+        }
+    });
     return names;
 }
 
@@ -267,6 +295,20 @@ void stackProtected(const Program& program)
     check(bytes.find(handler) != std::string_view::npos, "no stack protector linked in");
 }
 
+// The per-monitor DPI functions came with Windows 10 1607. Linked, they
+// would keep the program from loading on any system before it, where it
+// falls back to the system DPI instead; so it looks them up when it runs.
+void loadsBeforeWindows10Version1607(const Program& program)
+{
+    const auto names = importedFunctions(PeImage(program));
+    check(!names.empty(), "imports no function by name");
+    for (const char* newer : {"AdjustWindowRectExForDpi", "GetDpiForWindow", "GetDpiForSystem",
+                              "SetProcessDpiAwarenessContext", "SystemParametersInfoForDpi"}) {
+        for (const auto& name : names)
+            check(name != newer, "imports " + name + ", which Windows has only since 10 1607");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -282,6 +324,7 @@ int main(int argc, char** argv)
         {"fixed version", fixedVersion},
         {"icon", hasIcon},
         {"imports only system DLLs", importsOnlySystemDlls},
+        {"loads before Windows 10 1607", loadsBeforeWindows10Version1607},
         {"stripped", stripped},
         {"address space hardened", addressSpaceHardened},
         {"checksum matches", checksumMatches},
