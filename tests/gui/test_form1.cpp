@@ -16,6 +16,8 @@
 #include "app/form_layout.h"
 #include "app/qt/form1.h"
 #include "automation/error.h"
+#include "tests/support/key_cases.h"
+#include "tests/support/long_value_cases.h"
 #include "tests/support/memory_runtime.h"
 #include "tests/support/qt_dialogs.h"
 #include "tests/support/report_cases.h"
@@ -26,10 +28,14 @@ using automation::Variant;
 
 namespace {
 
+using tests::support::KeyCase;
+using tests::support::keyCases;
 using tests::support::RecordedDialog;
 using tests::support::ReportCase;
 using tests::support::ScriptedDialogs;
 using tests::support::StandardErrorCapture;
+using tests::support::WideValue;
+using tests::support::wideValues;
 using tests::support::windowReportCases;
 
 using Runtime = tests::support::MemoryRuntime;
@@ -70,6 +76,23 @@ struct Fixture {
     app::qt::Form1 form;
 };
 
+// A key of the table as Qt delivers it.
+std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(const KeyCase& row)
+{
+    using tests::support::Key;
+    Qt::KeyboardModifiers modifiers = row.alt ? Qt::AltModifier : Qt::NoModifier;
+    switch (row.key) {
+    case Key::Return: return {Qt::Key_Return, modifiers};
+    case Key::KeypadEnter: return {Qt::Key_Enter, modifiers | Qt::KeypadModifier};
+    case Key::Space: return {Qt::Key_Space, modifiers};
+    case Key::Escape: return {Qt::Key_Escape, modifiers};
+    case Key::S: return {Qt::Key_S, modifiers};
+    case Key::V: return {Qt::Key_V, modifiers};
+    case Key::One: return {Qt::Key_1, modifiers};
+    }
+    return {Qt::Key_unknown, modifiers};
+}
+
 // Leftmost and rightmost columns of a rendering that differ from its top-left
 // pixel, which lies above the caption; -1 when nothing is drawn.
 std::pair<int, int> inkedColumns(const QImage& image)
@@ -102,7 +125,6 @@ private slots:
     void noRuntimeShowsTheMessageAndNeverTheWindow();
     void loadFillsTheBoxes();
     void clickWritesAndErrorEnds();
-    void enterAndEscapeDoNotPressTheButton();
     void closeReleasesTheReferenceOnce();
     void typingAtStartUpReplacesTheFirstValue();
     void keys_data();
@@ -240,22 +262,6 @@ void TestForm1::clickWritesAndErrorEnds()
     QVERIFY(fixture.dialogs.shown.back().text.startsWith("Run-time error '13':\n\nType mismatch\n\n"));
 }
 
-void TestForm1::enterAndEscapeDoNotPressTheButton()
-{
-    Runtime runtime;
-    Fixture fixture(&runtime);
-    QCOMPARE(fixture.load(), -1);
-    fixture.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture.form));
-    for (const char* box : {"Text1", "Text4"}) {
-        QTest::keyClick(fixture.child<QLineEdit>(box), Qt::Key_Return);
-        QTest::keyClick(fixture.child<QLineEdit>(box), Qt::Key_Enter);
-        QTest::keyClick(fixture.child<QLineEdit>(box), Qt::Key_Escape);
-    }
-    QVERIFY(runtime.writes.empty());
-    QVERIFY(fixture.form.isVisible());
-}
-
 void TestForm1::closeReleasesTheReferenceOnce()
 {
     Runtime runtime;
@@ -288,43 +294,28 @@ void TestForm1::typingAtStartUpReplacesTheFirstValue()
 
 void TestForm1::keys_data()
 {
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<bool>("presses");
-    const int none = Qt::NoModifier;
-    const int keypad = Qt::KeypadModifier;
-    const int alt = Qt::AltModifier;
-    QTest::newRow("Return on Set Values") << "Command1" << int(Qt::Key_Return) << none << true;
-    QTest::newRow("keypad Enter on Set Values") << "Command1" << int(Qt::Key_Enter) << keypad << true;
-    QTest::newRow("Space on Set Values") << "Command1" << int(Qt::Key_Space) << none << true;
-    QTest::newRow("Escape on Set Values") << "Command1" << int(Qt::Key_Escape) << none << false;
-    QTest::newRow("Return in Text1") << "Text1" << int(Qt::Key_Return) << none << false;
-    QTest::newRow("keypad Enter in Text2") << "Text2" << int(Qt::Key_Enter) << keypad << false;
-    QTest::newRow("Escape in Text4") << "Text4" << int(Qt::Key_Escape) << none << false;
-    QTest::newRow("Alt+S in Text1") << "Text1" << int(Qt::Key_S) << alt << false;
-    QTest::newRow("Alt+V in Text3") << "Text3" << int(Qt::Key_V) << alt << false;
-    QTest::newRow("Alt+1 in Text2") << "Text2" << int(Qt::Key_1) << alt << false;
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < keyCases().size(); ++i)
+        QTest::newRow(keyCases()[i].name) << int(i);
 }
 
 // Every key either presses "Set Values" (all four rows written) or does
 // nothing at all: no text typed, no focus moved, the window still open.
 void TestForm1::keys()
 {
-    QFETCH(QString, focus);
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(bool, presses);
+    QFETCH(int, index);
+    const KeyCase& row = keyCases()[std::size_t(index)];
+    const auto [key, modifiers] = qtKey(row);
     Runtime runtime;
     Fixture fixture(&runtime);
     QCOMPARE(fixture.load(), -1);
     QVERIFY(fixture.show());
     fixture.child<QLineEdit>("Text4")->setText("7");  // every box valid: a press writes
-    auto* target = fixture.child<QWidget>(qPrintable(focus));
+    auto* target = fixture.child<QWidget>(row.focus);
     target->setFocus();
     const QStringList before = fixture.texts();
-    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(runtime.writes.size(), presses ? 4u : 0u);
+    QTest::keyClick(target, key, modifiers);
+    QCOMPARE(runtime.writes.size(), row.presses ? 4u : 0u);
     QCOMPARE(fixture.texts(), before);
     QCOMPARE(QApplication::focusWidget(), target);
     QVERIFY(fixture.form.isVisible());
@@ -344,16 +335,16 @@ void TestForm1::noShortcutIsDefined()
 void TestForm1::longValuesShowTheirBeginning()
 {
     Runtime runtime;
-    runtime.values["ChildPrj\\VAR00001"] = "-" + std::string(300, '7');
-    runtime.values["ChildPrj\\VAR00002"] = std::string(300, 'x') + "y";
+    for (const WideValue& wide : wideValues())
+        runtime.values[wide.path] = wide.value;
     Fixture fixture(&runtime);
     QCOMPARE(fixture.load(), -1);
     QVERIFY(fixture.show());
-    for (const char* name : {"Text3", "Text4"}) {
-        auto* edit = fixture.child<QLineEdit>(name);
-        QCOMPARE(edit->text().size(), 301);
+    for (const WideValue& wide : wideValues()) {
+        auto* edit = fixture.child<QLineEdit>(wide.box);
+        QCOMPARE(edit->text().size(), qsizetype(wide.value.size()));
         QCOMPARE(edit->cursorPosition(), 0);
-        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4, name);
+        QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4, wide.box);
     }
     auto* text1 = fixture.child<QLineEdit>("Text1");
     QCOMPARE(text1->selectedText(), text1->text());

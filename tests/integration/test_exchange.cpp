@@ -77,14 +77,13 @@ class TestExchange : public QObject {
 private slots:
     void readAllShowsTheValues_data();
     void readAllShowsTheValues();
-    void readFailureLeavesEveryBoxUntouched();
+    void readFailureChangesNoBox_data();
+    void readFailureChangesNoBox();
     void writeAllWritesTheTexts_data();
     void writeAllWritesTheTexts();
     void mismatchWritesNothing();
     void failedWriteStopsPartWay();
     void unEditedBoxesWriteBack();
-    void misplacedGroupingReadChangesNoBox_data();
-    void misplacedGroupingReadChangesNoBox();
     void misplacedGroupingReadBackWritesNothing();
 };
 
@@ -115,13 +114,30 @@ void TestExchange::readAllShowsTheValues()
     QCOMPARE(boxes.texts(), shown);
 }
 
-void TestExchange::readFailureLeavesEveryBoxUntouched()
+void TestExchange::readFailureChangesNoBox_data()
 {
-    SimProcess sim(simArguments({"12", "40000", "3.75", "abc"}));
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<int>("number");
+    QTest::newRow("a value that does not fit") << QStringList{"12", "40000", "3.75", "abc"} << false << 6;
+    // A text value of an integer row whose group separator stands where
+    // another locale's decimal separator would: the platform reads "3,75"
+    // as 375.
+    QTest::newRow("en_US 3,75") << QStringList{"text:3,75", "-5", "3.75", "abc"} << false << 13;
+    QTest::newRow("de_DE 3.75") << QStringList{"12", "text:3.75", "3.75", "abc"} << true << 13;
+}
+
+// A read that fails leaves every box as it was, the rows read before it too.
+void TestExchange::readFailureChangesNoBox()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, german);
+    QFETCH(int, number);
+    SimProcess sim(simArguments(values));
     QVERIFY(sim.waitReady());
-    Panel panel(kEnglish);
+    Panel panel(german ? kGerman : kEnglish);
     Fields boxes;
-    QCOMPARE(raisedBy([&] { exchange::ReadAll(panel.link, boxes, panel.format); }).number, 6);
+    QCOMPARE(raisedBy([&] { exchange::ReadAll(panel.link, boxes, panel.format); }).number, number);
     QCOMPARE(boxes.texts(), Fields().texts());
 }
 
@@ -195,28 +211,6 @@ void TestExchange::unEditedBoxesWriteBack()
     exchange::WriteAll(panel.link, boxes, panel.format);
     QCOMPARE(held(), (QStringList{"12", "-5", "4", "7"}));
     QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "007"}));
-}
-
-// A text value of an integer row whose group separator stands where another
-// locale's decimal separator would: the platform reads "3,75" as 375.
-void TestExchange::misplacedGroupingReadChangesNoBox_data()
-{
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<bool>("german");
-    QTest::newRow("en_US 3,75") << QStringList{"text:3,75", "-5", "3.75", "abc"} << false;
-    QTest::newRow("de_DE 3.75") << QStringList{"12", "text:3.75", "3.75", "abc"} << true;
-}
-
-void TestExchange::misplacedGroupingReadChangesNoBox()
-{
-    QFETCH(QStringList, values);
-    QFETCH(bool, german);
-    SimProcess sim(simArguments(values));
-    QVERIFY(sim.waitReady());
-    Panel panel(german ? kGerman : kEnglish);
-    Fields boxes;
-    QCOMPARE(raisedBy([&] { exchange::ReadAll(panel.link, boxes, panel.format); }).number, 13);
-    QCOMPARE(boxes.texts(), Fields().texts());
 }
 
 // A runtime text "3.75" in a German session is shown as it is; once the

@@ -8,13 +8,18 @@
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
 #include "tests/support/doubles.h"
+#include "tests/support/link_cases.h"
 #include "tests/support/link_failures.h"
 #include "tests/support/sim_process.h"
 
 using automation::Variant;
+using tests::support::AttachOrderCase;
+using tests::support::attachOrderCases;
 using tests::support::Ended;
 using tests::support::raisedBy;
 using tests::support::SimProcess;
+using tests::support::WireCase;
+using tests::support::wireCases;
 
 namespace {
 
@@ -55,23 +60,20 @@ private slots:
 
 void TestRuntimeLink::attachTriesClassIdsInOrder_data()
 {
-    QTest::addColumn<QStringList>("running");
-    QTest::addColumn<QString>("winner");
-    QTest::newRow("only 11.0") << QStringList{"Quendra.Document.11.0"} << "Quendra.Document.11.0";
-    QTest::newRow("10.1 and 10.2") << QStringList{"Quendra.Document.10.2", "Quendra.Document.10.1"}
-                                   << "Quendra.Document.10.1";
-    QTest::newRow("10.2 and 11.0") << QStringList{"Quendra.Document.11.0", "Quendra.Document.10.2"}
-                                   << "Quendra.Document.10.2";
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < attachOrderCases().size(); ++i)
+        QTest::newRow(attachOrderCases()[i].name) << int(i);
 }
 
 void TestRuntimeLink::attachTriesClassIdsInOrder()
 {
-    QFETCH(QStringList, running);
-    QFETCH(QString, winner);
-    // Each runtime holds its own class identifier's last element, so a read
-    // tells which one the link attached to.
+    QFETCH(int, index);
+    const AttachOrderCase& row = attachOrderCases()[std::size_t(index)];
+    // Each runtime holds its own class identifier, so a read tells which
+    // one the link attached to.
     std::vector<std::unique_ptr<SimProcess>> sims;
-    for (const QString& classId : running) {
+    for (const std::string& id : row.running) {
+        const QString classId = QString::fromStdString(id);
         sims.push_back(std::make_unique<SimProcess>(QStringList{"--class-id", classId, "VAR00001=text:" + classId}));
         QVERIFY(sims.back()->waitReady());
     }
@@ -79,7 +81,8 @@ void TestRuntimeLink::attachTriesClassIdsInOrder()
     panel.link.Attach();
     QVERIFY(panel.link.attached());
     QVERIFY(panel.host.messages.empty());
-    QCOMPARE(QString::fromStdString(std::get<std::string>(panel.link.ReadVariable("VAR00001"))), winner);
+    QCOMPARE(QString::fromStdString(std::get<std::string>(panel.link.ReadVariable("VAR00001"))),
+             QString::fromStdString(row.winner));
 }
 
 void TestRuntimeLink::noRuntimeShowsOneMessageAndEnds()
@@ -193,66 +196,23 @@ void TestRuntimeLink::writePassesTheValueAsInt16()
 
 void TestRuntimeLink::wireValues_data()
 {
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("b") << "true"
-                       << "Boolean"
-                       << "1";
-    QTest::newRow("n") << "-5"
-                       << "Integer"
-                       << "-5";
-    QTest::newRow("i") << "40000"
-                       << "Long"
-                       << "40000";
-    QTest::newRow("x") << "5000000000"
-                       << "LongLong"
-                       << "5000000000";
-    QTest::newRow("d") << "3.75"
-                       << "Double"
-                       << "3.75";
-    QTest::newRow("s") << "text:12"
-                       << "String"
-                       << "12";
-    QTest::newRow("y") << "byte:200"
-                       << "Integer"
-                       << "200";
-    QTest::newRow("q") << "uint16:65535"
-                       << "Long"
-                       << "65535";
-    QTest::newRow("u") << "uint32:4294967295"
-                       << "LongLong"
-                       << "4294967295";
-    QTest::newRow("t") << "uint64:18446744073709551615"
-                       << "Double"
-                       << "1.8446744073709552e+19";
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < wireCases().size(); ++i)
+        if (wireCases()[i].bus.wire)
+            QTest::newRow(wireCases()[i].bus.wire) << int(i);
 }
 
 void TestRuntimeLink::wireValues()
 {
-    QFETCH(QString, stored);
-    QFETCH(QString, kind);
-    QFETCH(QString, shown);
-    SimProcess sim({"VAR00001=" + stored});
+    QFETCH(int, index);
+    const WireCase& row = wireCases()[std::size_t(index)];
+    SimProcess sim({"VAR00001=" + QString::fromStdString(row.stored)});
     QVERIFY(sim.waitReady());
     Panel panel;
     panel.link.Attach();
     const Variant value = panel.link.ReadVariable("VAR00001");
-    QCOMPARE(QString(automation::kindName(value)), kind);
-    const QString text = std::visit(
-        [](const auto& v) -> QString {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>)
-                return QString::fromStdString(v);
-            else if constexpr (std::is_floating_point_v<T>)
-                return QString::number(v, 'g', 17);
-            else if constexpr (std::is_arithmetic_v<T>)
-                return QString::number(v);
-            else
-                return {};
-        },
-        value);
-    QCOMPARE(text, shown);
+    QCOMPARE(automation::kindName(value), row.bus.kind);
+    QCOMPARE(QString::fromStdString(tests::support::shownValue(value)), QString::fromUtf8(row.bus.shown));
 }
 
 void TestRuntimeLink::failedCallsMapToErrorNumbers_data()

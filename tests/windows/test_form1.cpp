@@ -18,7 +18,10 @@
 #include "automation/error.h"
 #include "platform/win32/text.h"
 #include "runtime_link/contract.h"
+#include "tests/support/key_cases.h"
+#include "tests/support/long_value_cases.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/message_cases.h"
 #include "tests/support/report_cases.h"
 #include "tests/windows/harness.h"
 
@@ -343,18 +346,31 @@ void typingAtStartUpReplacesTheFirstValue()
     checkEqual(std::get<std::int16_t>(runtime.values["VAR00001"]), 15, "VAR00001");
 }
 
-struct KeysRow {
-    std::string name;
-    const char* focus;
+// A key of the table as the keyboard driver sends it: keypad Enter is
+// Return with the extended-key flag.
+struct WinKey {
     WPARAM key;
-    bool alt;
     bool extended;
-    bool presses;
 };
+
+WinKey winKey(tests::support::Key key)
+{
+    using tests::support::Key;
+    switch (key) {
+    case Key::Return: return {VK_RETURN, false};
+    case Key::KeypadEnter: return {VK_RETURN, true};
+    case Key::Space: return {VK_SPACE, false};
+    case Key::Escape: return {VK_ESCAPE, false};
+    case Key::S: return {'S', false};
+    case Key::V: return {'V', false};
+    case Key::One: return {'1', false};
+    }
+    tests::windows::fail("a key with no virtual-key code");
+}
 
 // Every key either presses "Set Values" (all four rows written) or does
 // nothing at all: no text typed, no focus moved, the window still open.
-void keyOnTheWindow(const KeysRow& row)
+void keyOnTheWindow(const tests::support::KeyCase& row)
 {
     Runtime runtime;
     Fixture f(&runtime);
@@ -363,11 +379,44 @@ void keyOnTheWindow(const KeysRow& row)
     f.setText("Text4", L"7");  // every box valid: a press writes
     ::SetFocus(f.control(row.focus));
     const std::vector<std::string> before = f.texts();
-    f.press(row.key, row.alt, row.extended);
+    const WinKey key = winKey(row.key);
+    f.press(key.key, row.alt, key.extended);
     checkEqual(runtime.writes.size(), row.presses ? 4u : 0u, "writes");
     check(f.texts() == before, "a text changed");
     check(::GetFocus() == f.control(row.focus), "the focus moved");
     check(!f.form.exitCode(), "the key ended the program");
+}
+
+struct FocusRow {
+    std::string name;
+    const char* focus;
+};
+
+// Another window of the desktop comes to the front, then the window again:
+// the focus goes back to the control that had it, not to the window itself
+// nor to the first box.
+void focusComesBackOnActivation(const FocusRow& row)
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    ::SetFocus(f.control(row.focus));
+    check(::GetFocus() == f.control(row.focus), "the control did not take the focus");
+    const HWND other = ::CreateWindowExW(0, L"Static", L"another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                         100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    check(other != nullptr, "no other window");
+    ::SetActiveWindow(other);
+    f.pump();
+    const bool away = ::GetActiveWindow() == other && !::IsChild(f.form.window(), ::GetFocus());
+    ::SetActiveWindow(f.form.window());
+    f.pump();
+    const HWND back = ::GetFocus();
+    ::DestroyWindow(other);
+    check(away, "the other window did not take the activation");
+    check(::GetActiveWindow() == f.form.window(), "the window is not active again");
+    check(back == f.control(row.focus),
+          std::string("the focus went to ") + (back == f.form.window() ? "the window itself" : className(back)));
 }
 
 // Screen readers name an edit box after the control just before it in the
@@ -390,15 +439,16 @@ void everyBoxComesRightAfterItsLabel()
 void longValuesShowTheirBeginning()
 {
     Runtime runtime;
-    runtime.values["ChildPrj\\VAR00001"] = "-" + std::string(300, '7');
-    runtime.values["ChildPrj\\VAR00002"] = std::string(300, 'x') + "y";
+    for (const tests::support::WideValue& wide : tests::support::wideValues())
+        runtime.values[wide.path] = wide.value;
     Fixture f(&runtime);
     f.load();
     f.form.show(SW_SHOW);
-    for (const char* name : {"Text3", "Text4"}) {
-        checkEqual(f.wholeText(name).size(), 301u, std::string(name) + " length");
-        checkEqual(::SendMessageW(f.control(name), EM_GETFIRSTVISIBLELINE, 0, 0), LRESULT(0),
-                   std::string(name) + "'s first shown character");
+    for (const tests::support::WideValue& wide : tests::support::wideValues()) {
+        const std::string name = wide.box;
+        checkEqual(f.wholeText(wide.box).size(), wide.value.size(), name + " length");
+        checkEqual(::SendMessageW(f.control(wide.box), EM_GETFIRSTVISIBLELINE, 0, 0), LRESULT(0),
+                   name + "'s first shown character");
     }
     DWORD start = 1;
     DWORD end = 0;
@@ -407,20 +457,14 @@ void longValuesShowTheirBeginning()
     checkEqual(end, static_cast<DWORD>(f.text("Text1").size()), "Text1's selection end");
 }
 
-struct LongValueRow {
-    std::string name;
-    bool pasted;
-    std::wstring text;
-    std::int16_t written;
-};
-
 // Row 3 holds the whole text, from the runtime or from the clipboard, and
 // "Set Values" writes the number it spells.
-void longValueIsNeverCut(const LongValueRow& row)
+void longValueIsNeverCut(const tests::support::LongValueCase& row)
 {
+    const std::wstring text = platform::win32::toUtf16(row.text());
     Runtime runtime;
     if (!row.pasted)
-        runtime.values["ChildPrj\\VAR00001"] = platform::win32::toUtf8(row.text);
+        runtime.values["ChildPrj\\VAR00001"] = row.text();
     Fixture f(&runtime);
     f.load();
     f.form.show(SW_SHOW);
@@ -429,9 +473,9 @@ void longValueIsNeverCut(const LongValueRow& row)
     if (row.pasted) {
         check(::OpenClipboard(f.form.window()), "the clipboard could not be opened");
         ::EmptyClipboard();
-        const std::size_t bytes = (row.text.size() + 1) * sizeof(wchar_t);
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
         const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-        std::copy_n(row.text.c_str(), row.text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
+        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(::GlobalLock(memory)));
         ::GlobalUnlock(memory);
         ::SetClipboardData(CF_UNICODETEXT, memory);
         ::CloseClipboard();
@@ -439,8 +483,8 @@ void longValueIsNeverCut(const LongValueRow& row)
         ::SendMessageW(row3, EM_SETSEL, 0, -1);
         ::SendMessageW(row3, WM_PASTE, 0, 0);
     }
-    checkEqual(f.wholeText("Text3").size(), row.text.size(), "length in the box");
-    check(f.wholeText("Text3") == row.text, "the box holds another text");
+    checkEqual(f.wholeText("Text3").size(), text.size(), "length in the box");
+    check(f.wholeText("Text3") == text, "the box holds another text");
     f.click();
     check(!f.form.exitCode(), "Set Values ended the program");
     checkEqual(std::get<std::int16_t>(runtime.values["ChildPrj\\VAR00001"]), row.written, "ChildPrj\\VAR00001");
@@ -570,15 +614,9 @@ void reportOf(const tests::support::ReportCase& row)
     check(f.dialogs.shown.front().owner == shownWindow, "owner");
 }
 
-struct MessageRow {
-    std::string name;
-    std::string message;
-    std::string shown;
-};
-
 // A runtime's message in the box: cut after 500 characters, and escaped so
 // that it is one line that nothing can reorder.
-void runtimeMessageInTheBox(const MessageRow& row)
+void runtimeMessageInTheBox(const tests::support::MessageCase& row)
 {
     Runtime runtime;
     runtime.failures.emplace("SetVariableValue VAR00001",
@@ -589,9 +627,12 @@ void runtimeMessageInTheBox(const MessageRow& row)
     f.setText("Text4", L"7");
     f.click();
     checkEqual(f.dialogs.shown.size(), 1u, "messages");
+    checkEqual(f.form.exitCode().value_or(-1), 2, "exit code");
     const std::string& text = f.dialogs.shown.front().text;
     const std::size_t start = text.find("\n\n") + 2;
-    checkEqual(text.substr(start, text.find('\n', start) - start), row.shown, "description");
+    checkEqual(text.substr(start, text.find('\n', start) - start), row.inBox, "description");
+    check(text.starts_with("Run-time error '440':\n\n"), "the report's first line");
+    check(text.ends_with("Set Values stopped while writing VAR00001.\nNothing was written."), "the report's end");
 }
 
 // The icon's width and height, from its colour bitmap.
@@ -679,35 +720,16 @@ std::vector<tests::windows::Case> cases()
     all.push_back({"Load fills the boxes", loadFillsTheBoxes});
     all.push_back({"a click writes; a bad text ends with 2", clickWritesAndErrorEnds});
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
-    tests::windows::addRows<KeysRow>(all, "keys:",
-                                     {
-                                         {"Return on Set Values", "Command1", VK_RETURN, false, false, true},
-                                         {"keypad Enter on Set Values", "Command1", VK_RETURN, false, true, true},
-                                         {"Space on Set Values", "Command1", VK_SPACE, false, false, true},
-                                         {"Escape on Set Values", "Command1", VK_ESCAPE, false, false, false},
-                                         {"Return in Text1", "Text1", VK_RETURN, false, false, false},
-                                         {"Escape in Text1", "Text1", VK_ESCAPE, false, false, false},
-                                         {"Return in Text4", "Text4", VK_RETURN, false, false, false},
-                                         {"keypad Enter in Text2", "Text2", VK_RETURN, false, true, false},
-                                         {"Escape in Text4", "Text4", VK_ESCAPE, false, false, false},
-                                         {"Alt+S in Text1", "Text1", 'S', true, false, false},
-                                         {"Alt+V in Text3", "Text3", 'V', true, false, false},
-                                         {"Alt+1 in Text2", "Text2", '1', true, false, false},
-                                     },
-                                     keyOnTheWindow);
+    for (const tests::support::KeyCase& row : tests::support::keyCases())
+        all.push_back({std::string("keys: ") + row.name, [&row] { keyOnTheWindow(row); }});
+    tests::windows::addRows<FocusRow>(all, "activated again, the focus comes back to",
+                                      {{"Text3", "Text3"}, {"Set Values", "Command1"}}, focusComesBackOnActivation);
     all.push_back({"every box comes right after its label", everyBoxComesRightAfterItsLabel});
     all.push_back({"long values show their beginning", longValuesShowTheirBeginning});
-    // Beyond the default limit of an edit box. A value read is set as the
-    // box's text, which Wine's edit control lays out in time that grows with
-    // the square of its length: 1 MiB read is left to the Linux tests.
-    tests::windows::addRows<LongValueRow>(
-        all, "long value",
-        {
-            {"read: 40,000 zeros, then 5", false, std::wstring(40000, L'0') + L"5", 5},
-            {"pasted: 40,000 blanks, then 12", true, std::wstring(40000, L' ') + L"12", 12},
-            {"pasted: 1 MiB of blanks, then 12", true, std::wstring((1 << 20) - 2, L' ') + L"12", 12},
-        },
-        longValueIsNeverCut);
+    // Beyond the default limit of an edit box.
+    for (const tests::support::LongValueCase& row : tests::support::longValueCases())
+        if (row.underWine)
+            all.push_back({std::string("long value ") + row.name, [&row] { longValueIsNeverCut(row); }});
     tests::windows::addRows<CaptionRow>(all, "captions fit",
                                         {
                                             {"at 100 %", 96, false},
@@ -719,34 +741,9 @@ std::vector<tests::windows::Case> cases()
                                         captionsFit);
     for (const tests::support::ReportCase* row : tests::support::windowReportCases())
         all.push_back({std::string("report, ") + row->name, [row] { reportOf(*row); }});
-    const std::string cut = " [... cut here; the whole text is on standard error]";
-    std::string alphabet;
-    for (int i = 0; i < 2048; ++i)
-        alphabet += char('a' + i % 26);
-    const std::string prefix = "Automation error: Quendra.Error.Busy: ";
-    // The box counts characters, whatever their length in bytes.
-    const std::size_t room = 500 - prefix.size();
-    const auto repeated = [](std::string_view character, std::size_t count) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i)
-            text += character;
-        return text;
-    };
-    tests::windows::addRows<MessageRow>(
-        all, "runtime message",
-        {
-            {"of 2 KB", alphabet, (prefix + alphabet).substr(0, 500) + cut},
-            {"that just fits", alphabet.substr(0, 500 - prefix.size()),
-             prefix + alphabet.substr(0, 500 - prefix.size())},
-            {"with line breaks", "one\ntwo\r\n", prefix + "one\\ntwo\\r\\n"},
-            {"with a right-to-left override", "evil\u202Etxt.exe", prefix + "evil\\u202Etxt.exe"},
-            {"with isolates", "\u2067x\u2069", prefix + "\\u2067x\\u2069"},
-            {"with an escape character", "a\x1B[31mb", prefix + "a\\x1B[31mb"},
-            {"of two-byte letters that just fit", repeated("\u00E9", room), prefix + repeated("\u00E9", room)},
-            {"of two-byte letters, one over", repeated("\u00E9", room + 1), prefix + repeated("\u00E9", room) + cut},
-            {"of four-byte characters", repeated("\U0001D11E", 2048), prefix + repeated("\U0001D11E", room) + cut},
-        },
-        runtimeMessageInTheBox);
+    for (const tests::support::MessageCase& row : tests::support::messageCases())
+        if (row.underWine)
+            all.push_back({"runtime message " + row.name, [&row] { runtimeMessageInTheBox(row); }});
     all.push_back({"close releases the reference once", closeReleasesTheReferenceOnce});
     all.push_back({"the window class carries the program's icon", windowClassCarriesTheProgramIcon});
     return all;

@@ -1,6 +1,5 @@
 // RuntimeLink and the COM backend against real quendra-sim.exe processes,
 // under Wine: one wineserver, so one running object table, for all of them.
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
 #include "tests/support/doubles.h"
+#include "tests/support/link_cases.h"
 #include "tests/support/link_failures.h"
 #include "tests/windows/harness.h"
 #include "tests/windows/sim_process.h"
@@ -48,29 +48,6 @@ std::unique_ptr<SimProcess> startSim(const std::vector<std::string>& args = {})
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The value as the Linux test shows it, so that both tables read alike.
-std::string shownValue(const Variant& value)
-{
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                return v;
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return v ? "1" : "0";
-            } else if constexpr (std::is_floating_point_v<T>) {
-                char buffer[32];
-                std::snprintf(buffer, sizeof buffer, "%.17g", v);
-                return buffer;
-            } else if constexpr (std::is_arithmetic_v<T>) {
-                return std::to_string(v);
-            } else {
-                return "";  // no content: Empty, Null, an object
-            }
-        },
-        value);
-}
-
 // The variable's value as a fresh panel reads it.
 Variant freshRead(const std::string& path)
 {
@@ -79,13 +56,7 @@ Variant freshRead(const std::string& path)
     return panel.link.ReadVariable(path);
 }
 
-struct OrderRow {
-    std::string name;
-    std::vector<std::string> running;
-    std::string winner;
-};
-
-void attachTriesClassIdsInOrder(const OrderRow& row)
+void attachTriesClassIdsInOrder(const tests::support::AttachOrderCase& row)
 {
     // Each runtime holds its own class identifier, so a read tells which
     // one the link attached to.
@@ -174,19 +145,12 @@ void writePassesAnInt16ByReference()
     checkEqual(std::get<std::int16_t>(freshRead("VAR00001")), -32768, "value held");
 }
 
-struct WireRow {
-    std::string name;  // the VARIANT type the stand-in answers with
-    std::string stored;
-    std::string kind;
-    std::string shown;
-};
-
-void wireValues(const WireRow& row)
+void wireValues(const tests::support::WireCase& row)
 {
-    auto sim = startSim({"VAR00001=" + row.stored});
+    auto sim = startSim({"VAR00001=" + std::string(row.stored)});
     const Variant value = freshRead("VAR00001");
-    checkEqual(std::string(automation::kindName(value)), row.kind, "kind");
-    checkEqual(shownValue(value), row.shown, "value");
+    checkEqual(std::string(automation::kindName(value)), std::string(row.com.kind), "kind");
+    checkEqual(tests::support::shownValue(value), std::string(row.com.shown), "value");
 }
 
 void failedCallsMapToErrorNumbers(const FailureRow& row)
@@ -284,14 +248,8 @@ void secondInstanceRefusesToServe()
 std::vector<tests::windows::Case> cases()
 {
     std::vector<tests::windows::Case> all;
-    tests::windows::addRows<OrderRow>(
-        all, "attach order",
-        {
-            {"only 11.0", {"Quendra.Document.11.0"}, "Quendra.Document.11.0"},
-            {"10.1 and 10.2", {"Quendra.Document.10.2", "Quendra.Document.10.1"}, "Quendra.Document.10.1"},
-            {"10.2 and 11.0", {"Quendra.Document.11.0", "Quendra.Document.10.2"}, "Quendra.Document.10.2"},
-        },
-        attachTriesClassIdsInOrder);
+    for (const tests::support::AttachOrderCase& row : tests::support::attachOrderCases())
+        all.push_back({std::string("attach order ") + row.name, [&row] { attachTriesClassIdsInOrder(row); }});
     all.push_back({"no runtime", noRuntimeShowsOneMessageAndEnds});
     tests::windows::addRows(all, "lookups", tests::support::lookupRows(), attachThroughFailingLookups);
     tests::windows::addRows<RejectingRow>(all, "rejecting runtime",
@@ -305,23 +263,9 @@ std::vector<tests::windows::Case> cases()
                                           rejectingRuntimeIsNoAbsentOne);
     all.push_back({"every read asks for the database anew", everyReadAsksForTheDatabaseAnew});
     all.push_back({"write passes VT_I2|VT_BYREF", writePassesAnInt16ByReference});
-    tests::windows::addRows<WireRow>(all, "wire value",
-                                     {
-                                         {"VT_BOOL", "true", "Boolean", "1"},
-                                         {"VT_I2", "-5", "Integer", "-5"},
-                                         {"VT_I4", "40000", "Long", "40000"},
-                                         {"VT_I8", "5000000000", "LongLong", "5000000000"},
-                                         {"VT_R8", "3.75", "Double", "3.75"},
-                                         {"VT_BSTR", "text:12", "String", "12"},
-                                         {"VT_BSTR non-ASCII", "text:Grüße €", "String", "Grüße €"},
-                                         {"VT_UI1", "byte:200", "Integer", "200"},
-                                         {"VT_UI2", "uint16:65535", "Long", "65535"},
-                                         {"VT_UI4", "uint32:4294967295", "LongLong", "4294967295"},
-                                         {"VT_UI8", "uint64:18446744073709551615", "String", "18446744073709551615"},
-                                         {"VT_NULL", "null:", "Null", ""},
-                                         {"VT_EMPTY", "empty:", "Empty", ""},
-                                     },
-                                     wireValues);
+    for (const tests::support::WireCase& row : tests::support::wireCases())
+        if (row.com.wire)
+            all.push_back({std::string("wire value ") + row.com.wire, [&row] { wireValues(row); }});
     std::vector<FailureRow> failures = tests::support::failureRows("VT_ARRAY|VT_BSTR");
     // Answers that only COM can give.
     failures.push_back({"answer Null", {"--set-answer", "null:"}, "write VAR00001", 94, "Null", true});
