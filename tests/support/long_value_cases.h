@@ -48,7 +48,7 @@ struct WideValue {
 inline const std::vector<WideValue>& wideValues()
 {
     static const std::vector<WideValue> values = {
-        {"Text3", "ChildPrj\\VAR00001", "-" + std::string(300, '7')},
+        {"Text3", "ChildPrj\\VAR00001", std::string(1, '-').append(300, '7')},
         {"Text4", "ChildPrj\\VAR00002", std::string(300, 'x') + "y"},
     };
     return values;
