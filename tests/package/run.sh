@@ -29,7 +29,7 @@ for deb in "$kesmira_deb" "$sim_deb"; do
   dpkg -x "$deb" "$root"
 done
 
-# No error, warning or pedantic tag; the notes (I:) the README lists stay.
+# No error, warning or pedantic tag; the notes (I:) docs/packaging.md lists stay.
 lintian_has_no_errors() {
   local found
   # lintian grumbles when run as root, which CI is; that line is no finding.
