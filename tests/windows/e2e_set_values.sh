@@ -16,11 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine.sh"
 
 shots=$(cd "$1" && pwd)
-bin=$shots/bin
-WINDOWS_BIN=$bin
-: "${DISPLAY:?needs an X display}"
-[[ -n ${WINEPREFIX:-} ]] || wine_prepare "$shots" || exit 1
-export WINEDEBUG=${WINEDEBUG:--all}
+wine_script_start "$shots"
 
 
 source "$here/panel.sh"

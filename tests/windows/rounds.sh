@@ -13,11 +13,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine.sh"
 
-bin=$(cd "$1" && pwd)/bin
-WINDOWS_BIN=$bin
-: "${DISPLAY:?needs an X display}"
-[[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
-export WINEDEBUG=${WINEDEBUG:--all}
+wine_script_start "$1"
 
 source "$here/panel.sh"
 

@@ -2,6 +2,10 @@
 # Windows build folder, and one wineserver for all of its programs, so that
 # they share one registry and one running object table.
 #
+#   wine_script_start BUILD_WINDOWS
+#                                 a display script's start: sets $bin and
+#                                 WINDOWS_BIN, needs DISPLAY, prepares the
+#                                 build's prefix unless WINEPREFIX is given
 #   wine_prepare BUILD_WINDOWS    exports WINEPREFIX and WINEDEBUG, boots the
 #                                 prefix the first time (a few seconds) and
 #                                 keeps its wineserver up between programs
@@ -20,6 +24,17 @@
 # `taskkill /F` ends it with its registration left behind.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
+
+# The start of a script that drives the Windows programs on a display: sets
+# $bin and WINDOWS_BIN to BUILD_WINDOWS/bin, needs DISPLAY, and prepares the
+# build's own Wine prefix unless WINEPREFIX is given.
+wine_script_start() {
+  bin=$(cd "$1" && pwd)/bin
+  WINDOWS_BIN=$bin
+  : "${DISPLAY:?needs an X display}"
+  [[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
+  export WINEDEBUG=${WINEDEBUG:--all}
+}
 
 wine_prepare() {
   WINEPREFIX=$(cd "$1" && pwd)/wineprefix
