@@ -13,7 +13,7 @@ if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
 fi
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} && -z ${KESMIRA_DEMO_XVFB:-} ]]; then
   echo "No display: running the demo on Xvfb."
-  KESMIRA_DEMO_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$build"
+  KESMIRA_DEMO_XVFB=1 exec bash "$here/on_xvfb.sh" -s "-screen 0 640x480x24" bash "$0" "$build"
 fi
 
 simlog=$build/demo-sim.log

@@ -185,7 +185,7 @@ metainfo_valid() {
 
 panel_reads_and_writes() {
   local found
-  found=$(dbus-run-session -- xvfb-run -a -s "-screen 0 640x480x24" \
+  found=$(dbus-run-session -- bash "$here/../../tools/on_xvfb.sh" -s "-screen 0 640x480x24" \
     env LC_ALL=C.UTF-8 timeout 120 bash "$here/installed_panel.sh" "$root/usr/bin" 2>&1) || fail "$(tail -n 5 <<<"$found")"
 }
 

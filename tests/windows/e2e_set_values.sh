@@ -7,7 +7,7 @@
 #
 #   e2e_set_values.sh BUILD_WINDOWS [BUILD_LINUX]
 #
-# Needs DISPLAY (xvfb-run -a) and xdotool; uses the WINEPREFIX it is given,
+# Needs DISPLAY (tools/on_xvfb.sh) and xdotool; uses the WINEPREFIX it is given,
 # else the Windows build's own. Prints one line per case and "N passed,
 # M failed"; exits 1 if any case failed. Leaves the screen of each case in
 # BUILD_WINDOWS/e2e-*.png.

@@ -9,7 +9,7 @@
 #
 #   faults.sh BUILD_WINDOWS
 #
-# Needs DISPLAY (xvfb-run -a) and xdotool. Prints one line per case and
+# Needs DISPLAY (tools/on_xvfb.sh) and xdotool. Prints one line per case and
 # "N passed, M failed"; exits 1 if any case failed.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -7,7 +7,7 @@
 #
 #   rounds.sh BUILD_WINDOWS [CASE...]
 #
-# Needs DISPLAY (xvfb-run -a) and xdotool. Prints one line per case and
+# Needs DISPLAY (tools/on_xvfb.sh) and xdotool. Prints one line per case and
 # "N passed, M failed"; exits 1 if any case failed.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every Windows test under Wine, on one X display (xvfb-run -a) and one
+# Runs every Windows test under Wine, on one X display (tools/on_xvfb.sh) and one
 # wineserver: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the bound on a call in-process, the differential
 # conversion test under three user locales, the window's own test and the
@@ -18,7 +18,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 (($# >= 1)) || { echo "usage: $0 BUILD_WINDOWS [BUILD_LINUX]" >&2; exit 2; }
 
 if [[ -z ${DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$here/../../tools/on_xvfb.sh" -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
 build_windows=$(cd "$1" && pwd)
