@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string_view>
 
 #include "automation/dbus/bus_mapping.h"
@@ -184,16 +185,37 @@ void checkReadOnly(const Options& options)
     }
 }
 
-// A whole number of 1 or more for a COM-only option.
-int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
+// A whole number of 1 or more.
+int countOf(std::string_view option, std::string_view what, std::string_view text)
 {
-    requireComStandIn(option);
     int number = 0;
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, number);
     if (result.ec != std::errc{} || result.ptr != end || number < 1)
         throw UsageError(std::string(option) + " needs " + std::string(what) + " of 1 or more, got " + shownText(text));
     return number;
+}
+
+// The same for a COM-only option.
+int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
+{
+    requireComStandIn(option);
+    return countOf(option, what, text);
+}
+
+// The options that make the stand-in fail as a runtime can, beyond those
+// above.
+bool takeFaultOption(Options& options, std::string_view arg, std::string_view name,
+                     const std::function<std::string()>& value)
+{
+    if (name == "--leave-at-write")
+        options.leaveAtWrite = countOf(name, "a count", value());
+    else if (arg == "--no-real-time-db") {
+        requireComStandIn(arg);
+        options.noRealTimeDb = true;
+    } else
+        return false;
+    return true;
 }
 
 // Options may also be written --name=value.
@@ -204,6 +226,8 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     auto value = [&] {
         return equals == std::string_view::npos ? reader.valueOf(name) : std::string(arg.substr(equals + 1));
     };
+    if (takeFaultOption(options, arg, name, value))
+        return true;
     if (name == "--class-id")
         options.classId = value();
     else if (name == "--read-only")

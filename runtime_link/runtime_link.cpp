@@ -61,11 +61,12 @@ ObjectRef RuntimeLink::realTimeDb()
         answer = document_->call(kGetRealTimeDB, {});
     } catch (const automation::Error& e) {
         using Finding = automation::Error::Finding;
+        const automation::Error unsent = e.sentUnanswered(false);
         if (e.finding() == Finding::AnswerNotUnderstood)
-            throw e.foundAs(Finding::None);
+            throw unsent.foundAs(Finding::None);
         if (e.finding() == Finding::TimedOut)
-            throw e.foundAs(Finding::TimedOutBeforeTheCall);
-        throw;
+            throw unsent.foundAs(Finding::TimedOutBeforeTheCall);
+        throw unsent;
     }
     auto* object = std::get_if<ObjectRef>(&answer);
     if (!object || !*object)

@@ -123,7 +123,7 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
 {
     const auto deadline = Clock::now() + bound;
     if (!connect(deadline))
-        return {Outcome::Disconnected, {}};
+        return {Outcome::NotSent, {}};
     // A message sent before keeps its serial; a copy gets a new one, so that
     // a late answer to the earlier send is never taken for this one's.
     unique_message copy;
@@ -141,6 +141,8 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
 }
 
 void BusConnection::giveUp() { failed_ = true; }
+
+bool BusConnection::lost() const { return connection_ && !dbus_connection_get_is_connected(connection_.get()); }
 
 // Connects, authenticates and says Hello within the first call's bound, so
 // that a bus that has stopped answering, or never accepts, holds the panel

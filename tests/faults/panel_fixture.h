@@ -106,6 +106,13 @@ public:
     qint64 pid() const { return daemon_.processId(); }
     void freeze() const { ::kill(pid_t(pid()), SIGSTOP); }
     void thaw() const { ::kill(pid_t(pid()), SIGCONT); }
+    // Ends the daemon, as a session that is going away does, and waits for
+    // it to be gone.
+    bool end()
+    {
+        daemon_.terminate();
+        return daemon_.waitForFinished(5000);
+    }
 
 private:
     QByteArray previous_;
