@@ -191,6 +191,8 @@ void TestSimValues::shownInOutput_data()
                                          << false << QByteArray("a\\x85b\\xC2");
     QTest::newRow("overlong and surrogate escaped")
         << QByteArray("\xC0\x8A\xED\xA0\x80") << false << QByteArray("\\xC0\\x8A\\xED\\xA0\\x80");
+    QTest::newRow("three-byte overlong and the last surrogate escaped")
+        << QByteArray("\xE0\x9F\xBF\xED\xBF\xBF") << false << QByteArray("\\xE0\\x9F\\xBF\\xED\\xBF\\xBF");
 }
 
 void TestSimValues::shownInOutput()
