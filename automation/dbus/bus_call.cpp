@@ -92,10 +92,10 @@ std::string errorText(DBusMessage* reply)
 // NoReply from the bus means the runtime left without answering, if the bus
 // confirms it has gone. From the runtime these are just its own errors,
 // numbered alike, while it still runs.
-// Whether the call reached the runtime matters for a write: a name with no
-// owner the bus refuses to deliver to, so the call went nowhere; a NoReply,
-// or a Disconnected, comes after the call was delivered, and whatever it did
-// is unknown.
+// Whether the call reached the runtime matters to a write: the bus does not
+// deliver to a name that has no owner, so after ServiceUnknown or
+// NameHasNoOwner the call went nowhere; a NoReply or a Disconnected from the
+// bus comes after the call was delivered, and what it did is unknown.
 Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destination, std::string_view foundAs)
 {
     const std::string name = dbus_message_get_error_name(reply) ? dbus_message_get_error_name(reply) : "";

@@ -28,6 +28,8 @@ QString summary(const quendra_sim::Options& options)
     for (const auto& path : options.readOnly)
         parts << QString::fromStdString("ro " + path);
     parts << QString::fromStdString("answer " + quendra_sim::describe(options.setAnswer));
+    if (options.leaveAtWrite != 0)
+        parts << QStringLiteral("leave at write %1").arg(options.leaveAtWrite);
     if (options.help)
         parts << QStringLiteral("help");
     return parts.join(QStringLiteral(" | "));
@@ -237,6 +239,10 @@ void TestSimValues::commandLine_data()
     QTest::newRow("renew after reads") << QStringList{"--renew-after-reads", "1"} << bad;
     QTest::newRow("hold first write") << QStringList{"--hold-first-write", "2500"} << bad;
     QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
+    QTest::newRow("no real-time db") << QStringList{"--no-real-time-db"} << bad;
+    QTest::newRow("leave at write") << QStringList{"--leave-at-write=3"}
+                                    << dflt + " | " + demo + " | " + yes + " | leave at write 3";
+    QTest::newRow("leave at write 0") << QStringList{"--leave-at-write", "0"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;
