@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 #include <chrono>
 
@@ -8,6 +7,7 @@
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
+#include "app/qt/window_icon.h"
 #include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
@@ -17,13 +17,13 @@ namespace {
 
 // A desktop shell matches the window to its menu entry, and so to its icon,
 // by the desktop file's name: on Wayland it is the window's app id. The
-// window's own icon is the installed theme's, or the same one built in when
-// no theme has it (a build that was never installed).
-void identifyToTheDesktop()
+// window's own icon is the one built in, then the installed theme's under
+// the same name once the window is on screen.
+void identifyToTheDesktop(QWidget& window)
 {
     const QString desktopFile = QStringLiteral("org.kesmira.Kesmira");
     QGuiApplication::setDesktopFileName(desktopFile);
-    QApplication::setWindowIcon(QIcon::fromTheme(desktopFile, QIcon(QStringLiteral(":/kesmira/kesmira.svg"))));
+    app::qt::useWindowIcons(window, desktopFile);
 }
 
 }  // namespace
@@ -42,10 +42,10 @@ int main(int argc, char* argv[])
         return *noDisplay;
     app::qt::BusStart busStart(argv, startBound);
     QApplication application(argc, argv);
-    identifyToTheDesktop();
     automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    identifyToTheDesktop(form);
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent
