@@ -169,17 +169,24 @@ void paintWindows()
 constexpr auto kPlainWait = std::chrono::milliseconds(10);
 
 // Until `done` is set or the deadline has passed; true for the first.
-bool waitPainting(HANDLE done, Clock::time_point deadline)
+bool waitPainting(HANDLE done, const Deadline& deadline)
 {
-    const auto plain = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto plain = std::chrono::floor<std::chrono::milliseconds>(deadline.load() - Clock::now());
     if (WaitForSingleObject(done, static_cast<DWORD>(std::clamp(plain, {}, kPlainWait).count())) == WAIT_OBJECT_0)
         return true;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+        const Clock::time_point end = deadline.load();
+        if (now >= end) {
+            if (WaitForSingleObject(done, 0) == WAIT_OBJECT_0)
+                return true;
+            // The work may have moved the deadline on since it was read.
+            if (deadline.load() <= now)
+                return false;
+            continue;
+        }
         // Rounded up, so that the wait never ends before the deadline.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
         const DWORD woke =
             MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()), QS_PAINT | QS_SENDMESSAGE, 0);
         if (woke == WAIT_OBJECT_0)
@@ -199,7 +206,11 @@ constexpr int kFinishingMs = 1000;
 
 bool runWithin(int timeoutMs, std::function<void()> work)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    return runUntil(std::make_shared<Deadline>(Clock::now() + std::chrono::milliseconds(timeoutMs)), std::move(work));
+}
+
+bool runUntil(std::shared_ptr<Deadline> deadline, std::function<void()> work)
+{
     const std::shared_ptr<CallThread> thread = callThread();
     const bool shared = thread->takeDone();
     Job job{std::move(work), nullptr, nullptr};
@@ -212,7 +223,7 @@ bool runWithin(int timeoutMs, std::function<void()> work)
     const HANDLE done = job.done;
     const std::shared_ptr<unique_handle> held = job.held;
     thread->push(std::move(job));
-    const bool answered = waitPainting(done, deadline);
+    const bool answered = waitPainting(done, *deadline);
     if (shared)
         thread->returnDone();
     if (!answered)
