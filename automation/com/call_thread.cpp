@@ -224,10 +224,12 @@ bool runUntil(std::shared_ptr<Deadline> deadline, std::function<void()> work)
     const std::shared_ptr<unique_handle> held = job.held;
     thread->push(std::move(job));
     const bool answered = waitPainting(done, *deadline);
-    if (shared)
-        thread->returnDone();
+    // A thread given up keeps its event taken: the call left on it may
+    // still set it.
     if (!answered)
         giveUp(thread);
+    else if (shared)
+        thread->returnDone();
     return answered;
 }
 

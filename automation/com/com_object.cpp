@@ -113,7 +113,16 @@ struct CallThrough {
         startCall(*deadline);
         second.target = target->held();
         second.ids = target->ids();
-        return second();
+        // Let go of it here, on the call thread: the job itself may be
+        // dropped by the caller, and the object's last Release is a call.
+        try {
+            Variant result = second();
+            second.target.reset();
+            return result;
+        } catch (...) {
+            second.target.reset();
+            throw;
+        }
     }
 };
 
