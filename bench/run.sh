@@ -67,6 +67,7 @@ rows=$work/rows
   "1,000,000 variables" >>"$rows"
 
 starts=${KESMIRA_BENCH_STARTS:-60}
+"$bin/bench_bus_start" "$starts" >>"$rows"
 # The icon theme as a machine with the panel installed has it: the system's
 # hicolor with the panel's icons in it, once with its cache rebuilt after
 # (valid), and once with a folder newer than the cache (stale, as where
