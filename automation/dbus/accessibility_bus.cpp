@@ -29,13 +29,23 @@ unique_message newCall(const char* destination, const char* path, const char* in
     return call;
 }
 
-// The answer, when one came in time; a method return or an error.
-std::optional<unique_message> answerTo(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound)
+struct Answer {
+    bool answered = false;
+    // The one string that a method return carries, if it carries one; an
+    // error's text is none.
+    std::optional<std::string> text;
+};
+
+Answer answerTo(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound)
 {
-    BusConnection::Exchange answer = bus.exchange(call, bound);
+    const BusConnection::Exchange answer = bus.exchange(call, bound);
     if (answer.outcome != BusConnection::Outcome::Answered)
-        return std::nullopt;
-    return std::move(answer.reply);
+        return {};
+    const char* text = nullptr;
+    if (dbus_message_get_type(answer.reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+        !dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+        return {true, std::nullopt};
+    return {true, text};
 }
 
 // The launcher's unique name, when the bus says in time that it runs: its
@@ -46,11 +56,7 @@ std::optional<std::string> launcher(BusConnection& session, std::chrono::millise
     const char* name = kLauncherName;
     if (!dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         throw std::bad_alloc();
-    const auto reply = answerTo(session, ask.get(), bound);
-    const char* owner = nullptr;
-    if (!reply || !dbus_message_get_args(reply->get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID))
-        return std::nullopt;
-    return owner;
+    return answerTo(session, ask.get(), bound).text;
 }
 
 }  // namespace
@@ -64,16 +70,12 @@ bool accessibilityBusAnswers(BusConnection* session, std::chrono::milliseconds b
     if (!session || !session->connect(Clock::now()))
         return true;
     const std::optional<std::string> owner = launcher(*session, bound);
-    if (!owner)
+    if (!owner || !dbus_validate_bus_name(owner->c_str(), nullptr))
         return true;
     unique_message ask = newCall(owner->c_str(), kLauncherPath, kLauncherName, "GetAddress");
-    const auto reply = answerTo(*session, ask.get(), bound);
-    if (!reply)
-        return false;
+    const Answer address = answerTo(*session, ask.get(), bound);
     // An error, or no address, is what the bridge takes for no accessibility.
-    const char* address = nullptr;
-    return !dbus_message_get_args(reply->get(), nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) || !*address ||
-           answersAt(address, bound);
+    return address.answered && (!address.text || address.text->empty() || answersAt(*address.text, bound));
 }
 
 }  // namespace automation::dbus

@@ -2,7 +2,7 @@
 // start, for the panel's start-up tests.
 //
 //   stalled_bus never-accepts PATH | never-accepts-tcp PORTFILE |
-//               silent-auth PATH | hello-then-silent PATH
+//               silent-auth PATH | hello-then-silent PATH | silent-owner NAME
 //
 // never-accepts      listens on PATH and fills its own listen queue, so
 //                    that a connect to it waits
@@ -13,6 +13,8 @@
 // hello-then-silent  completes the first connection's authentication and
 //                    answers its Hello, as a bus that stops right after a
 //                    client has connected; nothing more, to anyone
+// silent-owner       owns NAME on the session bus and never reads what it
+//                    is sent, as a service that hangs
 //
 // Prints "ready" once listening, then runs until it is killed.
 #include <arpa/inet.h>
@@ -191,12 +193,26 @@ void answerHello(int fd, DBusMessage* hello)
     dbus_free(bytes);
 }
 
+// The bus queues every call to the name, and nobody reads them.
+[[noreturn]] void ownAndIgnore(const std::string& name)
+{
+    automation::dbus::BusError error;
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, error.get());
+    if (!bus)
+        die("no session bus");
+    if (dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get()) !=
+        DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        die("cannot own " + name);
+    ready();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
-        die("usage: stalled_bus never-accepts|never-accepts-tcp|silent-auth|hello-then-silent PATH");
+        die("usage: stalled_bus never-accepts|never-accepts-tcp|silent-auth|hello-then-silent PATH | silent-owner "
+            "NAME");
     const std::string mode = argv[1];
     const std::string path = argv[2];
     if (mode == "never-accepts") {
@@ -204,6 +220,8 @@ int main(int argc, char** argv)
         fillListenQueue(path);
         ready();
     }
+    if (mode == "silent-owner")
+        ownAndIgnore(path);
     if (mode == "never-accepts-tcp") {
         listenOnTcpAndFill(path);
         ready();
