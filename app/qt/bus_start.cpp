@@ -56,7 +56,8 @@ void keepToolkitOffTheBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", kRefusingAddr
 // for another.
 void keepToolkitOffSilentAccessibility(automation::dbus::BusConnection* session)
 {
-    if (!automation::dbus::accessibilityBusAnswers(session, automation::dbus::kAccessibilityBound))
+    const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    if (!automation::dbus::accessibilityBusAnswers(session, alwaysOn, automation::dbus::kAccessibilityBound))
         ::setenv("AT_SPI_BUS_ADDRESS", kRefusingAddress, 1);
 }
 

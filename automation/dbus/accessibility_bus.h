@@ -16,11 +16,13 @@ inline constexpr std::chrono::milliseconds kAccessibilityBound{500};
 // org.a11y.Bus on the session bus gives. The bridge connects to it on the
 // main thread, and asks that owner, without a limit a program can set.
 //
-// True when the bus that would be used answers within `bound`, or when there
-// is none to use: the owner answers, and the bus it names (or the one set)
-// accepts a connection, authenticates it and answers its Hello. False when
-// some part of it does not. `session` is the panel's own connection, or null
-// when the toolkit is kept off the session bus.
-bool accessibilityBusAnswers(BusConnection* session, std::chrono::milliseconds bound);
+// True when what the bridge would use answers within `bound` at each step,
+// or when there is nothing it would use: the owner answers whether
+// accessibility is on, and when it is (or the bridge is `alwaysOn`) the bus
+// it names, or the one set, accepts a connection, authenticates it and
+// answers its Hello. False when some step does not answer. `session` is the
+// panel's own connection, or null when the toolkit is kept off the session
+// bus.
+bool accessibilityBusAnswers(BusConnection* session, bool alwaysOn, std::chrono::milliseconds bound);
 
 }  // namespace automation::dbus
