@@ -23,11 +23,8 @@ real_bus() {
 
 # The fixture at a socket of its own; sets $address.
 stalled_bus() {
-  local socket=$work/$1.socket
-  "$bin/stalled_bus" "$1" "$socket" >"$work/stalled.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus $1 did not start: $(cat "$work/stalled.log")"
-  address=unix:path=$socket
+  start_stalled stalled "$1" "$work/$1.socket"
+  address=unix:path=$work/$1.socket
 }
 
 # Starts the panel on $address, then expects the message, no window, and

@@ -101,12 +101,20 @@ start_weston() {
 }
 
 # For the start-up tests, whose rows add what they start to $pids and what
-# the panel is given to $panel_env: an accessibility bus, set in the
-# environment, that accepts and never answers.
-silent_accessibility_bus() {
-  "$bin/stalled_bus" silent-auth "$work/a11y.socket" >"$work/a11y.log" 2>&1 &
+# the panel is given to $panel_env.
+# start_stalled NAME MODE ARGUMENT: stalled_bus MODE ARGUMENT, its output in
+# $work/NAME.log, once it is ready.
+start_stalled() {
+  local log=$work/$1.log
+  "$bin/stalled_bus" "$2" "$3" >"$log" 2>&1 &
   pids+=($!)
-  wait_until 10 grep -q '^ready' "$work/a11y.log" || fail "no silent accessibility bus: $(cat "$work/a11y.log")"
+  wait_until 10 grep -q '^ready' "$log" || fail "stalled_bus $2 did not start: $(cat "$log")"
+}
+
+# An accessibility bus, set in the environment, that accepts and never
+# answers.
+silent_accessibility_bus() {
+  start_stalled a11y silent-auth "$work/a11y.socket"
   panel_env+=("AT_SPI_BUS_ADDRESS=unix:path=$work/a11y.socket")
 }
 

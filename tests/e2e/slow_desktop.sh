@@ -33,10 +33,13 @@ held_display() {
 stop_x_for() { after_start="kill -STOP $XVFB_PID; sleep $1; kill -CONT $XVFB_PID"; }
 
 # A name on the session bus whose owner never answers.
-silent_owner() {
-  "$bin/stalled_bus" silent-owner "$1" >"$work/owner.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 grep -q '^ready' "$work/owner.log" || fail "no silent owner of $1: $(cat "$work/owner.log")"
+silent_owner() { start_stalled owner silent-owner "$1"; }
+
+# A launcher that says accessibility is on and names an accessibility bus
+# that never answers.
+launcher_of_silent_bus() {
+  start_stalled a11y silent-auth "$work/a11y.socket"
+  start_stalled launcher launcher "unix:path=$work/a11y.socket"
 }
 
 expect_window() {
@@ -68,6 +71,7 @@ rows=(
   "an accessibility launcher that never answers|silent_owner org.a11y.Bus"
   "the same with the accessibility bridge always on|silent_owner org.a11y.Bus; panel_env+=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"
   "an accessibility bus address that never answers|silent_accessibility_bus"
+  "a launcher that says accessibility is on and names a bus that never answers|launcher_of_silent_bus"
   "a mark of a bus that does not answer, set from outside|panel_env+=(KESMIRA_SESSION_BUS_UNANSWERED=0)"
   "the same mark with another process's id|panel_env+=(KESMIRA_SESSION_BUS_UNANSWERED=$$)"
   "started through the dynamic loader|launcher=/lib64/ld-linux-x86-64.so.2"
