@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/qt/bus_start.h"
-#include "automation/call_bound.h"
 #include "bench/bench_table.h"
 #include "bench/spawn.h"
 
@@ -27,11 +26,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kReportTimeoutMs = 10000;
 constexpr double kGoalMs = 0.5;
 
-int measureOnce(const std::string& mode, char** argv)
+int measureOnce(const std::string& mode)
 {
     const Clock::time_point start = Clock::now();
     if (mode == "panel") {
-        app::qt::BusStart busStart(argv, start + automation::kCallBound);
+        app::qt::BusStart busStart;
         busStart.toolkitStarted();
     } else {
         DBusConnection* connection = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
@@ -59,7 +58,7 @@ double runOnce(const std::string& self, const char* mode)
 int main(int argc, char* argv[])
 {
     if (argc == 2 && (std::string(argv[1]) == "panel" || std::string(argv[1]) == "raw"))
-        return measureOnce(argv[1], argv);
+        return measureOnce(argv[1]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_bus_start RUNS\n");
         return 2;
