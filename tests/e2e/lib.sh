@@ -32,6 +32,7 @@ wait_window() { wait_until 10 find_window "$1" || fail "no $1 window titled Kesm
 start_sim() {
   simlog=$work/sim.log
   "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
+  sim=$!
   wait_until 10 grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }
 
@@ -54,6 +55,9 @@ type_into() {
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 -- "$text"
 }
+
+# A digest of the cursor's image where the pointer is.
+cursor_image() { /usr/bin/python3 "$tools/cursor_image.py"; }
 
 # Box centres and the button's, in pixels at 96 dots per inch.
 box_y=(0 50 93 147 195)
