@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 
 writes() { grep -c '^call SetVariableValue ' "$simlog"; }
-cursor_is_not() { [[ $(cursor_image) != "$1" ]]; }
 
 start_sim
 "$bin/kesmira" &

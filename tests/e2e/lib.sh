@@ -56,9 +56,6 @@ type_into() {
   xdotool type --delay 20 -- "$text"
 }
 
-# A digest of the cursor's image where the pointer is.
-cursor_image() { /usr/bin/python3 "$tools/cursor_image.py"; }
-
 # Box centres and the button's, in pixels at 96 dots per inch.
 box_y=(0 50 93 147 195)
 box_x=203
