@@ -387,6 +387,26 @@ void keyOnTheWindow(const tests::support::KeyCase& row)
     check(!f.form.exitCode(), "the key ended the program");
 }
 
+// The mouse as the button gets it: a double click is a press, a release, a
+// double-click message and a release. Each of the two presses writes, as
+// two clicks do in the Qt window.
+void doubleClickPressesTwice()
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    f.setText("Text4", L"7");
+    const HWND button = f.control("Command1");
+    RECT inside{};
+    ::GetClientRect(button, &inside);
+    const LPARAM centre = MAKELPARAM(inside.right / 2, inside.bottom / 2);
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        ::SendMessageW(button, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, centre);
+    checkEqual(runtime.writes.size(), 8u, "writes");
+    check(!f.form.exitCode(), "the double click ended the program");
+}
+
 // What moves the focus away from the window and back, or within it.
 enum class FocusStep { AwayAndBack, Tab, MinimiseAndRestore };
 
@@ -763,6 +783,7 @@ std::vector<tests::windows::Case> cases()
              "Command1"},
         },
         focusComesBackOnActivation);
+    all.push_back({"a double click on Set Values presses it twice", doubleClickPressesTwice});
     all.push_back({"every box comes right after its label", everyBoxComesRightAfterItsLabel});
     all.push_back({"long values show their beginning", longValuesShowTheirBeginning});
     // Beyond the default limit of an edit box.
