@@ -61,18 +61,16 @@ void Panel::round(Work&& work)
         return;
     {
         const RoundInProgress guard(inRound_);
+        // Ended before the guard: what the window handles as the busy state
+        // ends still finds a round in progress, and starts nothing.
         const Busy busy(*this);
         const automation::NumberFormat format = format_;
         link_.setNumberFormat(format);
-        underFailurePolicy(
-            [&] {
-                work(format);
-                endBusy();
-            },
-            [this](const std::string& text) {
-                endBusy();
-                window_.showError(text);
-            });
+        underFailurePolicy([&] { work(format); },
+                           [this](const std::string& text) {
+                               endBusy();
+                               window_.showError(text);
+                           });
     }
     if (std::exchange(closeAsked_, false) && Unload())
         throw ProgramEnd{ExitCode::Closed};
