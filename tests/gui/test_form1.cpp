@@ -112,6 +112,23 @@ std::pair<int, int> inkedColumns(const QImage& image)
     return {first, last};
 }
 
+// A press and its release, queued for a widget as the display queues them:
+// of the left button when `key` is 0, else of the key.
+void queuePressAndRelease(QWidget* receiver, int key, const QString& text)
+{
+    if (key != 0) {
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        return;
+    }
+    const QPointF centre = QRectF(receiver->rect()).center();
+    const QPointF global = receiver->mapToGlobal(centre);
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+}
+
 }  // namespace
 
 class TestForm1 : public QObject {
@@ -566,24 +583,13 @@ void TestForm1::inputDuringARoundIsDropped()
     fixture.child<QLineEdit>("Text4")->setText("7");
     auto* receiver = fixture.child<QWidget>(target.toUtf8().constData());
     const QStringList before = fixture.texts();
-    const QPointF centre = QRectF(receiver->rect()).center();
     std::optional<Qt::CursorShape> cursorDuringTheRound;
     runtime.duringCall = [&](std::string_view, const std::string&) {
         if (cursorDuringTheRound)
             return;
         const QCursor* cursor = QGuiApplication::overrideCursor();
         cursorDuringTheRound = cursor ? cursor->shape() : Qt::ArrowCursor;
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            if (key != 0)
-                QCoreApplication::postEvent(
-                    receiver, new QKeyEvent(type == QEvent::MouseButtonPress ? QEvent::KeyPress : QEvent::KeyRelease,
-                                            key, Qt::NoModifier, text));
-            else
-                QCoreApplication::postEvent(
-                    receiver,
-                    new QMouseEvent(type, centre, receiver->mapToGlobal(centre), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
-        }
+        queuePressAndRelease(receiver, key, text);
     };
     QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
     QCoreApplication::processEvents();
