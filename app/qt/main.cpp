@@ -8,6 +8,7 @@
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
+#include "app/qt/termination_signals.h"
 #include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
@@ -30,6 +31,7 @@ void identifyToTheDesktop()
 
 int main(int argc, char* argv[])
 {
+    app::qt::holdTerminationSignals();
     platform::keepStandardDescriptorsOpen();
     // --help, --version and a usage error are answered before anything
     // opens a display or a bus, so the toolkit sees only what was let through.
@@ -46,6 +48,7 @@ int main(int argc, char* argv[])
     automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    app::qt::TerminationSignals terminations([&form] { form.close(); });
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent
@@ -53,6 +56,10 @@ int main(int argc, char* argv[])
     // waits for the runtime.
     QTimer::singleShot(0, &form, [&] {
         busStart.toolkitStarted();
+        if (terminations.received()) {
+            QCoreApplication::exit(exitStatus(app::ExitCode::Closed));
+            return;
+        }
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {
@@ -62,5 +69,5 @@ int main(int argc, char* argv[])
         QObject::connect(&form, &app::qt::Form1::ended, &application, &QCoreApplication::exit);
         form.show();
     });
-    return application.exec();
+    return terminations.endWith(application.exec());
 }
