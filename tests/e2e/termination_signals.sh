@@ -94,8 +94,47 @@ outside_round() {
   stop_sim
 }
 
+# A shell script's background job starts with SIGINT ignored: the panel
+# keeps it so, and still ends on SIGTERM.
+ignored_at_start() {
+  start_sim
+  sim=$!
+  "$bin/kesmira" 2>"$work/panel.err" &
+  panel=$!
+  window=$(wait_window NORMAL)
+  send_signals INT
+  sleep 0.5
+  process_ended "$panel" && fail "SIGINT ignored at start: the panel ended"
+  send_signals TERM
+  wait_exit "$panel" 2
+  [[ $status == "${status_of[TERM]}" ]] || fail "SIGTERM after an ignored SIGINT: exit status $status"
+  echo "SIGINT ignored at start stays ignored; SIGTERM then ends it with $status"
+  stop_sim
+}
+
+# During a start that the bus holds up (the panel starts itself anew past
+# the bound): the signal waits through it, and the panel ends without
+# looking for the runtime. Had it looked, the absence message's box would
+# hold it open.
+during_the_start() {
+  local socket=$work/stalled.socket
+  "$bin/stalled_bus" hello-then-silent "$socket" >"$work/stalled.log" 2>&1 &
+  local stalled=$!
+  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus did not start: $(cat "$work/stalled.log")"
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$socket env --default-signal=HUP,INT,TERM "$bin/kesmira" 2>"$work/panel.err" &
+  panel=$!
+  sleep 1
+  send_signals TERM
+  wait_exit "$panel" 10
+  [[ $status == "${status_of[TERM]}" ]] || fail "SIGTERM during the start: exit status $status; $(report)"
+  echo "during the start, TERM: ended with $status once the start was over"
+  kill "$stalled" 2>/dev/null
+}
+
 during_write "${status_of[TERM]}" TERM
 # Several waiting at once are read lowest number first.
 during_write "${status_of[HUP]}" TERM HUP INT
 during_a_failing_round TERM HUP
 for signal in TERM HUP INT; do outside_round "$signal"; done
+ignored_at_start
+during_the_start
