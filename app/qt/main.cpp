@@ -31,8 +31,8 @@ void identifyToTheDesktop()
 
 int main(int argc, char* argv[])
 {
-    app::qt::holdTerminationSignals();
     platform::keepStandardDescriptorsOpen();
+    app::qt::TerminationSignals terminations;
     // --help, --version and a usage error are answered before anything
     // opens a display or a bus, so the toolkit sees only what was let through.
     if (const auto answer = app::answerCommandLine(app::argumentsAfterName(argc, argv)))
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
     automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
-    app::qt::TerminationSignals terminations([&form] { form.close(); });
+    terminations.closeWith([&form] { form.close(); });
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent

@@ -1,10 +1,16 @@
 #include "app/qt/termination_signals.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+
+#include <QCoreApplication>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -33,29 +39,81 @@ sigset_t heldSignals()
     return held;
 }
 
+// Ends the process by `signal`'s default action, as if it had never been
+// held: the exit status that its sender expects.
+[[noreturn]] void endBy(int signal)
+{
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);  // not reached: the default action ends the process
+}
+
+// The start's watch: the first signal ends the program; a word on stopFd
+// hands the signals over to the event loop.
+void watchTheStart(int signalFd, int stopFd)
+{
+    for (;;) {
+        pollfd watch[] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
+        if (::poll(watch, 2, -1) < 0)
+            continue;
+        if (watch[0].revents != 0)
+            return;
+        signalfd_siginfo info{};
+        if (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            endBy(static_cast<int>(info.ssi_signo));
+    }
+}
+
 }  // namespace
 
-void holdTerminationSignals()
+TerminationSignals::TerminationSignals()
 {
     const sigset_t held = heldSignals();
     ::sigprocmask(SIG_BLOCK, &held, nullptr);
-}
-
-TerminationSignals::TerminationSignals(std::function<void()> close) : close_(std::move(close))
-{
-    const sigset_t held = heldSignals();
     fd_ = ::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ < 0)
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (fd_ < 0 || stopFd_ < 0) {
+        // Never held with nobody to read them: the program could not be stopped.
+        ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readAll(); });
+    }
+    startWatch_ = std::thread(watchTheStart, fd_, stopFd_);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    notifier_.reset();
-    if (fd_ >= 0)
-        ::close(fd_);
+    stopStartWatch();
+    delete notifier_.data();
+    for (const int fd : {fd_, stopFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void TerminationSignals::stopStartWatch()
+{
+    if (!startWatch_.joinable())
+        return;
+    const std::uint64_t one = 1;
+    if (::write(stopFd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one))
+        startWatch_.join();
+    else
+        startWatch_.detach();
+}
+
+void TerminationSignals::closeWith(std::function<void()> close)
+{
+    stopStartWatch();
+    close_ = std::move(close);
+    if (fd_ < 0)
+        return;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { readAll(); });
 }
 
 bool TerminationSignals::received()
@@ -71,23 +129,16 @@ void TerminationSignals::readAll()
     while (fd_ >= 0 && ::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (first_ == 0)
             first_ = static_cast<int>(info.ssi_signo);
-        close_();
+        if (close_)
+            close_();
     }
 }
 
 int TerminationSignals::endWith(int status)
 {
-    if (first_ == 0 || status != runtime_link::exitStatus(runtime_link::ExitCode::Closed))
-        return status;
-    std::fflush(nullptr);
-    std::signal(first_, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, first_);
-    ::raise(first_);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    // Not reached: the signal's default action ends the process.
-    return 128 + first_;
+    if (first_ != 0 && status == runtime_link::exitStatus(runtime_link::ExitCode::Closed))
+        endBy(first_);
+    return status;
 }
 
 }  // namespace app::qt

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <functional>
-#include <memory>
+#include <thread>
 
 namespace app::qt {
 
@@ -11,25 +12,29 @@ namespace app::qt {
 // cut short by one would leave the runtime with some rows new and some old,
 // and nobody told which.
 //
-// Call it first in main, while the program has one thread: it holds these
-// signals back for every thread made afterwards, so that none of them is
-// ever handled in the middle of a call, and a signal sent at any moment
-// waits for TerminationSignals to read it. The mask outlives an exec of the
+// Made at the top of main, while the program has one thread (and after the
+// standard descriptors are in place, as it opens two), it holds these
+// signals back for every thread made afterwards, so that none is ever
+// handled in the middle of a call, and reads them from one descriptor.
+// Until the window takes them over (closeWith), a thread of its own waits
+// for them: nothing has been attached or written yet, so a signal then ends
+// the program at once, however long the start is held up (a bus or a
+// display server that does not answer). The mask outlives an exec of the
 // program itself, whose main holds them again; the panel starts no other
 // program. A signal that was ignored when the program started (nohup, or a
-// shell's background job) stays ignored.
-void holdTerminationSignals();
-
-// Reads the held signals in the event loop. A round's calls wait outside
-// the loop, so a signal sent during one is read once the round is over, or
-// inside the round's report box; each one read closes the window as the
-// operator's close would.
+// shell script's background job) stays ignored.
 class TerminationSignals {
 public:
-    explicit TerminationSignals(std::function<void()> close);
+    TerminationSignals();
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // From here on each signal read closes the window, as the operator's
+    // close would. They are read in the event loop: a round's calls wait
+    // outside it, so a signal sent during one is read once they are over,
+    // or inside the round's report box. Call it once the application exists.
+    void closeWith(std::function<void()> close);
 
     // Whether a signal has arrived, read now or before.
     bool received();
@@ -43,11 +48,14 @@ public:
 
 private:
     void readAll();
+    void stopStartWatch();
 
-    std::function<void()> close_;
     int fd_ = -1;
-    int first_ = 0;  // the first signal read
-    std::unique_ptr<QSocketNotifier> notifier_;
+    int stopFd_ = -1;  // wakes the start's watch to end it
+    std::thread startWatch_;
+    std::function<void()> close_;
+    int first_ = 0;                       // the first signal read
+    QPointer<QSocketNotifier> notifier_;  // a child of the application, gone with it
 };
 
 }  // namespace app::qt

@@ -2,7 +2,8 @@
 # SIGTERM, SIGHUP and SIGINT to the real panel on Xvfb. Sent while the
 # stand-in holds the first write of "Set Values", they wait for the round:
 # every row is written, or the report on standard error says which were.
-# Sent to a panel that waits for the operator, they end it at once. The exit
+# Sent to a panel that waits for the operator, or is still starting, they
+# end it at once. The exit
 # status is the signal's (128 + its number), or the report's 2.
 source "$(dirname "$0")/lib.sh"
 
@@ -112,10 +113,9 @@ ignored_at_start() {
   stop_sim
 }
 
-# During a start that the bus holds up (the panel starts itself anew past
-# the bound): the signal waits through it, and the panel ends without
-# looking for the runtime. Had it looked, the absence message's box would
-# hold it open.
+# During a start that the bus holds up, before anything was attached: the
+# panel ends at once, not at the start's bound, and without looking for the
+# runtime (the absence message's box would hold it open).
 during_the_start() {
   local socket=$work/stalled.socket
   "$bin/stalled_bus" hello-then-silent "$socket" >"$work/stalled.log" 2>&1 &
@@ -124,10 +124,14 @@ during_the_start() {
   DBUS_SESSION_BUS_ADDRESS=unix:path=$socket env --default-signal=HUP,INT,TERM "$bin/kesmira" 2>"$work/panel.err" &
   panel=$!
   sleep 1
+  local sent
+  sent=$(date +%s%N)
   send_signals TERM
   wait_exit "$panel" 10
+  local spent=$((($(date +%s%N) - sent) / 1000000))
   [[ $status == "${status_of[TERM]}" ]] || fail "SIGTERM during the start: exit status $status; $(report)"
-  echo "during the start, TERM: ended with $status once the start was over"
+  ((spent < 2000)) || fail "SIGTERM during the start: ended after $spent ms, not at once"
+  echo "during the start, TERM: ended with $status after $spent ms"
   kill "$stalled" 2>/dev/null
 }
 
