@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +44,6 @@ sigset_t heldSignals()
 // held: the exit status that its sender expects.
 [[noreturn]] void endBy(int signal)
 {
-    std::fflush(nullptr);
     std::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -59,8 +59,11 @@ void watchTheStart(int signalFd, int stopFd)
 {
     for (;;) {
         pollfd watch[] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (::poll(watch, 2, -1) < 0)
-            continue;
+        if (::poll(watch, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // the event loop reads them later
+        }
         if (watch[0].revents != 0)
             return;
         signalfd_siginfo info{};
@@ -99,11 +102,12 @@ void TerminationSignals::stopStartWatch()
 {
     if (!startWatch_.joinable())
         return;
+    // Joined, never left behind: a watch still running would end the
+    // program in the middle of a round.
     const std::uint64_t one = 1;
-    if (::write(stopFd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one))
-        startWatch_.join();
-    else
-        startWatch_.detach();
+    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    startWatch_.join();
 }
 
 void TerminationSignals::closeWith(std::function<void()> close)
@@ -136,8 +140,10 @@ void TerminationSignals::readAll()
 
 int TerminationSignals::endWith(int status)
 {
-    if (first_ != 0 && status == runtime_link::exitStatus(runtime_link::ExitCode::Closed))
+    if (first_ != 0 && status == runtime_link::exitStatus(runtime_link::ExitCode::Closed)) {
+        std::fflush(nullptr);
         endBy(first_);
+    }
     return status;
 }
 
