@@ -50,6 +50,7 @@ during_write() {
   shift
   press_and_hold
   send_signals "$@"
+  (($(writes_of VAR00002) == 0)) || fail "$*: the first write was not held while the signals came"
   process_ended "$panel" && fail "$*: the panel ended inside the held write"
   wait_exit "$panel"
   for row in "${rows[@]}"; do
