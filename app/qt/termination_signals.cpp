@@ -13,14 +13,18 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "app/failure_report.h"
 #include "runtime_link/exit_code.h"
 
 namespace app::qt {
 namespace {
 
 constexpr std::array kTerminationSignals = {SIGHUP, SIGINT, SIGTERM};
+
+TerminationSignals* active = nullptr;  // the one that closeWith made the window's
 
 bool ignoredAtStart(int signal)
 {
@@ -91,6 +95,8 @@ TerminationSignals::TerminationSignals()
 TerminationSignals::~TerminationSignals()
 {
     stopStartWatch();
+    if (active == this)
+        active = nullptr;
     delete notifier_.data();
     for (const int fd : {fd_, stopFd_}) {
         if (fd >= 0)
@@ -114,6 +120,9 @@ void TerminationSignals::closeWith(std::function<void()> close)
 {
     stopStartWatch();
     close_ = std::move(close);
+    // Registered after the toolkit's own, so run before them.
+    if (!std::exchange(active, this))
+        std::atexit(&TerminationSignals::onToolkitExit);
     if (fd_ < 0)
         return;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, QCoreApplication::instance());
@@ -127,19 +136,41 @@ bool TerminationSignals::received()
     return first_ != 0;
 }
 
-void TerminationSignals::readAll()
+// True when one or more were read.
+bool TerminationSignals::readSignals()
 {
+    bool read = false;
     signalfd_siginfo info{};
     while (fd_ >= 0 && ::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (first_ == 0)
             first_ = static_cast<int>(info.ssi_signo);
-        if (close_)
-            close_();
+        read = true;
     }
+    return read;
+}
+
+void TerminationSignals::readAll()
+{
+    if (readSignals() && close_)
+        close_();
+}
+
+// Any exit but main's return comes from inside the toolkit.
+void TerminationSignals::onToolkitExit()
+{
+    TerminationSignals* self = active;
+    if (!self || self->returning_)
+        return;
+    if (app::failureReported())
+        ::_exit(runtime_link::exitStatus(runtime_link::ExitCode::RuntimeError));
+    self->readSignals();
+    if (self->first_ != 0)
+        endBy(self->first_);
 }
 
 int TerminationSignals::endWith(int status)
 {
+    returning_ = true;
     if (first_ != 0 && status == runtime_link::exitStatus(runtime_link::ExitCode::Closed)) {
         std::fflush(nullptr);
         endBy(first_);

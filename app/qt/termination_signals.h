@@ -44,9 +44,16 @@ public:
     // without this, so that the shell or service manager that sent it
     // sees it (a shell script stops on Ctrl+C, a shell prints 128 + its
     // number); any other status (a reported error's 2) is returned.
+    //
+    // The toolkit ends the program itself, from inside its event loop, when
+    // the display's connection breaks (at a logout, often before the signal
+    // comes). It then ends as main would have: with 2 after a report, which
+    // is on standard error already, else by a signal that came.
     int endWith(int status);
 
 private:
+    static void onToolkitExit();
+    bool readSignals();
     void readAll();
     void stopStartWatch();
 
@@ -55,6 +62,7 @@ private:
     std::thread startWatch_;
     std::function<void()> close_;
     int first_ = 0;                       // the first signal read
+    bool returning_ = false;              // main is returning its status
     QPointer<QSocketNotifier> notifier_;  // a child of the application, gone with it
 };
 

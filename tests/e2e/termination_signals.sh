@@ -96,6 +96,37 @@ outside_round() {
   stop_sim
 }
 
+# At a logout the display often goes before the signal comes, and the
+# toolkit ends the program itself once it finds its display gone. The
+# panel's own X server, killed while the first write is held: the round
+# still ends first, and the program with the signal's status, or with 2
+# after the report on standard error.
+display_gone() {
+  local expected=$1 fifo=$work/display-$1 xserver
+  shift
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 640x480x24 3>"$fifo" 2>"$work/xvfb.log" &
+  xserver=$!
+  local number
+  read -r -t 10 number <"$fifo" || fail "no X server of its own: $(cat "$work/xvfb.log")"
+  DISPLAY=:$number press_and_hold "$@"
+  kill "$xserver"
+  wait "$xserver" 2>/dev/null
+  send_signals TERM
+  wait_exit "$panel"
+  [[ $status == "$expected" ]] || fail "display gone, then TERM: exit status $status, expected $expected; $(report)"
+  if ((status == 2)); then
+    grep -qxF 'Already written: VAR00001, VAR00002.' "$work/panel.err" || fail "display gone: not the written rows: $(report)"
+  else
+    local row
+    for row in "${rows[@]}"; do
+      (($(writes_of "$row") == 1)) || fail "display gone: $row written $(writes_of "$row") times"
+    done
+  fi
+  echo "display gone during a write, then TERM: $status"
+  stop_sim
+}
+
 # A shell script's background job starts with SIGINT ignored: the panel
 # keeps it so, and still ends on SIGTERM.
 ignored_at_start() {
@@ -143,3 +174,5 @@ during_a_failing_round TERM HUP
 for signal in TERM HUP INT; do outside_round "$signal"; done
 ignored_at_start
 during_the_start
+display_gone "${status_of[TERM]}"
+display_gone 2 --read-only 'ChildPrj\VAR00001'
