@@ -3,11 +3,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-
-#include <QCoreApplication>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <array>
 #include <cerrno>
 #include <csignal>
