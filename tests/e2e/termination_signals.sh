@@ -3,8 +3,8 @@
 # stand-in holds the first write of "Set Values", they wait for the round:
 # every row is written, or the report on standard error says which were.
 # Sent to a panel that waits for the operator, or is still starting, they
-# end it at once. The exit
-# status is the signal's (128 + its number), or the report's 2.
+# end it at once. The exit status is the signal's (128 + its number), or
+# the report's 2.
 source "$(dirname "$0")/lib.sh"
 
 readonly hold_ms=1500
