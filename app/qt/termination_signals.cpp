@@ -58,7 +58,7 @@ sigset_t heldSignals()
 
 // The start's watch: the first signal ends the program; a word on stopFd
 // hands the signals over to the event loop.
-void watchTheStart(int signalFd, int stopFd)
+void endOnTheFirst(int signalFd, int stopFd)
 {
     for (;;) {
         pollfd watch[] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
@@ -86,9 +86,15 @@ TerminationSignals::TerminationSignals()
     if (fd_ < 0 || stopFd_ < 0) {
         // Never held with nobody to read them: the program could not be stopped.
         ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
-        return;
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
     }
-    startWatch_ = std::thread(watchTheStart, fd_, stopFd_);
+}
+
+void TerminationSignals::watchTheStart()
+{
+    if (fd_ >= 0 && stopFd_ >= 0 && !startWatch_.joinable())
+        startWatch_ = std::thread(endOnTheFirst, fd_, stopFd_);
 }
 
 TerminationSignals::~TerminationSignals()

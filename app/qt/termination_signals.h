@@ -16,19 +16,24 @@ namespace app::qt {
 // standard descriptors are in place, as it opens two), it holds these
 // signals back for every thread made afterwards, so that none is ever
 // handled in the middle of a call, and reads them from one descriptor.
-// Until the window takes them over (closeWith), a thread of its own waits
-// for them: nothing has been attached or written yet, so a signal then ends
-// the program at once, however long the start is held up (a bus or a
-// display server that does not answer). The mask outlives an exec of the
-// program itself, whose main holds them again; the panel starts no other
-// program. A signal that was ignored when the program started (nohup, or a
-// shell script's background job) stays ignored.
+// The mask outlives an exec of the program itself, whose main holds them
+// again; the panel starts no other program. A signal that was ignored when
+// the program started (nohup, or a shell script's background job) stays
+// ignored.
 class TerminationSignals {
 public:
     TerminationSignals();
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // Until the window takes them over (closeWith), a thread of its own
+    // waits for them: nothing has been attached or written yet, so a signal
+    // then ends the program at once, however long the toolkit's start is
+    // held up (a bus or a display server that does not answer). Call it once
+    // the program's own changes to its environment are made, since they
+    // must be made while it has one thread.
+    void watchTheStart();
 
     // From here on each signal read closes the window, as the operator's
     // close would. They are read in the event loop: a round's calls wait
