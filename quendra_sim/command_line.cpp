@@ -185,8 +185,8 @@ void checkReadOnly(const Options& options)
     }
 }
 
-// A whole number of 1 or more.
-int countOf(std::string_view option, std::string_view what, std::string_view text)
+// A whole number of 1 or more for an option.
+int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
 {
     int number = 0;
     const auto* end = text.data() + text.size();
@@ -196,20 +196,13 @@ int countOf(std::string_view option, std::string_view what, std::string_view tex
     return number;
 }
 
-// The same for a COM-only option.
-int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
-{
-    requireComStandIn(option);
-    return countOf(option, what, text);
-}
-
 // The options that make the stand-in fail as a runtime can, beyond those
 // above.
 bool takeFaultOption(Options& options, std::string_view arg, std::string_view name,
                      const std::function<std::string()>& value)
 {
     if (name == "--leave-at-write")
-        options.leaveAtWrite = countOf(name, "a count", value());
+        options.leaveAtWrite = positiveNumber(name, "a count", value());
     else if (arg == "--no-real-time-db") {
         requireComStandIn(arg);
         options.noRealTimeDb = true;
@@ -237,11 +230,13 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     else if (name == "--variables") {
         addVariablesFile(options.variables, value());
         variablesGiven = true;
-    } else if (name == "--freeze-after-writes")
+    } else if (name == "--freeze-after-writes") {
+        requireComStandIn(name);
         options.freezeAfterWrites = positiveNumber(name, "a count", value());
-    else if (name == "--renew-after-reads")
+    } else if (name == "--renew-after-reads") {
+        requireComStandIn(name);
         options.renewAfterReads = positiveNumber(name, "a count", value());
-    else if (name == "--hold-first-write")
+    } else if (name == "--hold-first-write")
         options.holdFirstWriteMs = positiveNumber(name, "a number of milliseconds", value());
     else if (arg == "--reject-calls") {
         requireComStandIn("--reject-calls");
