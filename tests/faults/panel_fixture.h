@@ -111,7 +111,7 @@ public:
     bool end()
     {
         daemon_.terminate();
-        return daemon_.waitForFinished(5000);
+        return daemon_.waitForFinished(5000) || daemon_.state() == QProcess::NotRunning;
     }
 
 private:

@@ -141,6 +141,9 @@ void TestFrozenBus::busGoneUnderTheWindow()
                          "\n\nThe session bus went away, so Kesmira can no longer reach Quendra, which may still be "
                          "running. Start Kesmira again once the session bus is back."});
     QVERIFY2(spent < 4000, qPrintable(QString("took %1 ms").arg(spent)));
+    // The runtime ends with its bus. Killed while it ends, a sanitized build
+    // would report that its leak check could not stop it.
+    QVERIFY(runtime.waitEnded());
 }
 
 QTEST_MAIN(TestFrozenBus)
