@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
@@ -110,6 +112,23 @@ std::pair<int, int> inkedColumns(const QImage& image)
         }
     }
     return {first, last};
+}
+
+// A label's caption drawn as the label draws it, but with blank room of
+// `margin` pixels on both sides instead of the label's clip: ink that lands
+// in that room is what the label cuts off.
+QImage captionWithRoom(const QLabel& label, int margin)
+{
+    const qreal ratio = label.devicePixelRatioF();
+    QImage image(QSizeF((label.width() + 2 * margin) * ratio, label.height() * ratio).toSize(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(label.palette().color(label.backgroundRole()));
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    label.style()->drawItemText(&painter, label.contentsRect().translated(margin, 0), int(label.alignment()),
+                                label.palette(), label.isEnabled(), label.text(), label.foregroundRole());
+    return image;
 }
 
 }  // namespace
@@ -387,11 +406,23 @@ void TestForm1::captionsFitTheirControls()
         return;  // a button's frame is drawn to its edges
     const QPixmap drawn = control->grab();
     QCOMPARE(drawn.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
-    const QImage shown = drawn.toImage();
-    const auto [first, last] = inkedColumns(shown);
-    QVERIFY2(first > 0 && last < shown.width() - 1,
-             qPrintable(
-                 QString("%1 drawn from column %2 to %3 of %4").arg(caption).arg(first).arg(last).arg(shown.width())));
+    // A glyph's ink may touch the label's edge: only ink beyond it is lost.
+    const int margin = 4;
+    const QImage roomy = captionWithRoom(*qobject_cast<QLabel*>(control), margin);
+    const auto [first, last] = inkedColumns(roomy);
+    const int left = qRound(margin * drawn.devicePixelRatio());
+    const int right = left + drawn.toImage().width();
+    QVERIFY2(first >= left && last < right,
+             qPrintable(QString("%1 inked from column %2 to %3, the label holds %4 to %5")
+                            .arg(caption)
+                            .arg(first - left)
+                            .arg(last - left)
+                            .arg(0)
+                            .arg(right - left - 1)));
+    // The same drawing as the label's own, so that the room shows what it loses.
+    const auto [shownFirst, shownLast] = inkedColumns(drawn.toImage());
+    QCOMPARE(shownFirst, first - left);
+    QCOMPARE(shownLast, last - left);
 }
 
 void TestForm1::windowIsAnAccessibleFrame()

@@ -2,7 +2,8 @@
 # Runs every Windows test under Wine, on one X display (tools/on_xvfb.sh) and one
 # wineserver: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the bound on a call in-process, the differential
-# conversion test under three user locales, the window's own test and the
+# conversion test under three user locales, the window's own test (its
+# captions again in the common fonts, in a prefix of its own) and the
 # stand-in as a program, then the end-to-end run of kesmira.exe, its fault
 # cases (the runtime killed, frozen, restarted or holding Null under it) and
 # the messages another program sends it during a round.
@@ -24,6 +25,11 @@ fi
 build_windows=$(cd "$1" && pwd)
 build_linux=${2:-}
 bin=$build_windows/bin
+# The programs see the minimal fonts, whatever the machine has; the window's
+# captions are measured in the common ones too, further down.
+fonts=$build_windows/fonts
+export FONTCONFIG_FILE
+FONTCONFIG_FILE=$(bash "$here/../../tools/font_set.sh" minimal "$fonts") || exit 1
 source "$here/wine.sh"
 wine_prepare "$build_windows" || exit 1
 # Whatever a test left running in the prefix ends with the run.
@@ -54,6 +60,14 @@ for locale in en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8; do
   run "conversions under $locale" env LANG=$locale LC_ALL=$locale wine "$bin/test_conversions.exe"
 done
 run "Form1" wine "$bin/test_form1.exe"
+# Wine keeps the fonts it has seen in the prefix's registry: the common set
+# gets a prefix of its own.
+if common=$(bash "$here/../../tools/font_set.sh" common "$fonts"); then
+  run "Form1's captions in the common fonts" env FONTCONFIG_FILE="$common" KESMIRA_CASES="form1: captions" \
+    bash "$here/in_prefix.sh" "$build_windows" common-fonts wine "$bin/test_form1.exe"
+else
+  broken+=("the common fonts")
+fi
 run "command line" wine "$bin/test_command_line.exe"
 run "quendra-sim.exe" bash "$here/sim_lifecycle.sh" "$build_windows" "$build_linux"
 run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"

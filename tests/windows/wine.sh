@@ -6,9 +6,12 @@
 #                                 a display script's start: sets $bin and
 #                                 WINDOWS_BIN, needs DISPLAY, prepares the
 #                                 build's prefix unless WINEPREFIX is given
-#   wine_prepare BUILD_WINDOWS    exports WINEPREFIX and WINEDEBUG, boots the
-#                                 prefix the first time (a few seconds) and
-#                                 keeps its wineserver up between programs
+#   wine_prepare BUILD_WINDOWS [NAME]
+#                                 exports WINEPREFIX (BUILD_WINDOWS/wineprefix,
+#                                 or wineprefix-NAME: one of its own, with a
+#                                 wineserver of its own) and WINEDEBUG, boots
+#                                 the prefix the first time (a few seconds)
+#                                 and keeps its wineserver up between programs
 #   sim_start LOG [ARG...]        starts quendra-sim.exe in the background,
 #                                 stdout and stderr into LOG; sets $sim_pid;
 #                                 returns once it printed "ready"
@@ -37,7 +40,7 @@ wine_script_start() {
 }
 
 wine_prepare() {
-  WINEPREFIX=$(cd "$1" && pwd)/wineprefix
+  WINEPREFIX=$(cd "$1" && pwd)/wineprefix${2:+-$2}
   export WINEPREFIX WINEDEBUG=-all
   # No Mono or Gecko installer dialogs during the boot.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
