@@ -14,10 +14,11 @@ CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
-# The time the packages' files carry: the last commit's, unless given. The
-# builds see it too, so that a tool that stamps its output takes this time.
+# The time the packages' files carry: the last commit's, unless given; a
+# tarball of `git archive` has it in cmake/commit_time.txt. The builds see
+# it too, so that a tool that stamps its output takes this time.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
-SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+SOURCE_DATE_EPOCH := $(shell grep -xE '[0-9]+' cmake/commit_time.txt 2>/dev/null || git log -1 --format=%ct 2>/dev/null)
 endif
 ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
