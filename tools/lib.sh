@@ -3,20 +3,32 @@
 # sleeping a fixed time, waiting for a program's end, and the PASS/FAIL runner
 # whose summary line tests/windows/run.sh adds up. Source it.
 
+# now_ms: the time in milliseconds, from the clock, for deadlines.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# ms_of SECONDS: a time given in seconds (a decimal such as 2.5 too) in
+# milliseconds.
+ms_of() { awk -v s="$1" 'BEGIN { printf "%d\n", s * 1000 }'; }
+
 # wait_until SECONDS COMMAND [ARG...]
 # Runs COMMAND every 50 ms until it succeeds, its output passing through;
-# fails after SECONDS.
+# fails once SECONDS have passed on the clock, however long each try took
+# on a loaded machine (one last try comes after the deadline).
 wait_until() {
-  local tries=$(($1 * 20)) i
+  local deadline
+  deadline=$(($(now_ms) + $(ms_of "$1")))
   shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
     sleep 0.05
   done
-  return 1
 }
 
-process_ended() { ! kill -0 "$1" 2>/dev/null; }
+# A process that has ended, reaped or not: a subshell cannot reap the
+# parent's children, which stay zombies ("Z") until the parent waits.
+process_ended() {
+  ! kill -0 "$1" 2>/dev/null || [[ $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) == Z* ]]
+}
 
 # wait_exit PID [SECONDS]
 # Sets $status to the exit code of a background process of this shell, or to

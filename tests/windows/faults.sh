@@ -19,7 +19,6 @@ wine_script_start "$1"
 
 source "$here/panel.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # SIGSTOP stops a process's threads a moment after kill returns; waits until
 # every one of them has stopped, so that no call slips through first.
