@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/standard_error.h"
 #include "exchange/variable_exchange.h"
 
 namespace app {
@@ -75,7 +76,13 @@ bool Panel::Unload()
     return true;
 }
 
-void Panel::showInformation(std::string_view text) { window_.showInformation(text); }
+// On standard error too, as a run-time error's report is: a script or a
+// shell that started the panel learns why it ended without reading a box.
+void Panel::showInformation(std::string_view text)
+{
+    writeToStandardError(std::string(text) + "\n");
+    window_.showInformation(text);
+}
 
 void Panel::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 

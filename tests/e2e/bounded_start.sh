@@ -15,7 +15,7 @@ real_bus() {
   dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>/dev/null &
   daemon=$!
   pids+=("$daemon")
-  wait_until 10 test -s "$work/address" || fail "no bus daemon"
+  wait_until "$(bounds 2)" test -s "$work/address" || fail "no bus daemon"
   address=$(head -n 1 "$work/address")
 }
 
@@ -24,7 +24,7 @@ stalled_bus() {
   local socket=$work/$1.socket
   "$bin/stalled_bus" "$1" "$socket" >"$work/stalled.log" 2>&1 &
   pids+=($!)
-  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus $1 did not start: $(cat "$work/stalled.log")"
+  wait_until "$(bounds 2)" grep -q '^ready' "$work/stalled.log" || fail "stalled_bus $1 did not start: $(cat "$work/stalled.log")"
   address=unix:path=$socket
 }
 

@@ -5,6 +5,16 @@ tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$tools/lib.sh"
+# The product's facts (tests/support/product_facts.cpp): the call bound, the
+# absence message, the rows, and where the boxes and the button are.
+facts=$bin/../product_facts.sh
+[[ -f $facts ]] || { echo "FAIL: no $facts: build the target product_facts" >&2; exit 1; }
+source "$facts"
+
+# bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
+# follows the product's own: a step that makes one call waits for it at most
+# a bound, and the machine's own delays get a bound or more on top.
+bounds() { awk -v n="$1" -v ms="$call_bound_ms" 'BEGIN { print n * ms / 1000 }'; }
 
 # Each script is one test of its own: a failure ends it with its reason.
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,17 +36,28 @@ find_window() {
   [[ -n $line ]] && echo "$line"
 }
 
-# Waits for one and prints its id.
-wait_window() { wait_until 10 find_window "$1" || fail "no $1 window titled Kesmira appeared"; }
+# A window of a type, or the end of the panel started as $panel.
+window_or_end() { find_window "$1" || { [[ -n ${panel:-} ]] && process_ended "$panel"; }; }
+
+# Waits for one and prints its id. Fails at once when the panel (in $panel,
+# where the script started one) ends first: no window can come then. A
+# start makes a few calls, each within a bound; a loaded machine gets time
+# for the toolkit's own start on top.
+wait_window() {
+  local id
+  id=$(wait_until "$(bounds 4)" window_or_end "$1") || fail "no $1 window titled Kesmira appeared in $(bounds 4) s"
+  [[ -n $id ]] || fail "the panel ended before a $1 window titled Kesmira appeared"
+  echo "$id"
+}
 
 start_sim() {
   simlog=$work/sim.log
   "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
-  wait_until 10 grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
+  wait_until "$(bounds 2)" grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }
 
 wait_sim_line() {
-  wait_until 10 grep -qF -- "$1" "$simlog" || fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
+  wait_until "$(bounds 2)" grep -qF -- "$1" "$simlog" || fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
 }
 
 # The value the stand-in holds, as gdbus prints it ("int16 15"). The path
@@ -54,11 +75,6 @@ type_into() {
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 -- "$text"
 }
-
-# Box centres and the button's, in pixels at 96 dots per inch.
-box_y=(0 50 93 147 195)
-box_x=203
-button=(157 291)
 
 
 # The pixel of a window's largest _NET_WM_ICON at a point given in 64ths of
@@ -97,5 +113,5 @@ start_weston() {
   export WAYLAND_DISPLAY=kesmira-test
   unset DISPLAY QT_QPA_PLATFORM
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
-  wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
+  wait_until "$(bounds 2)" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
 }

@@ -39,7 +39,7 @@ flood_panel() {
 flood_over() {
   local log
   for log in "$work"/flood-$3-*.log; do
-    wait_until 10 grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
+    wait_until "$(bounds 2)" grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
   done
   grep -h '^flooded ' "$work"/flood-$3-*.log | awk '$2 < 1000 {exit 1}' || fail "$3: no flood was sent"
   sleep 0.5
@@ -52,12 +52,12 @@ for kind in signals calls; do
   log=$work/runtime-$kind.log
   "$bin/hostile_runtime" --first GetRealTimeDB=delay:3000 --first SetVariableValue=delay:3000 >"$log" 2>&1 &
   runtime=$!
-  wait_until 10 grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
+  wait_until "$(bounds 2)" grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
 
   # During Load: the first answer comes after 3 s.
   "$bin/kesmira" &
   panel=$!
-  wait_until 10 grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
+  wait_until "$(bounds 2)" grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
   flood_panel $kind $panel load-$kind
   window=$(wait_window NORMAL)
   [[ $(grep -c '^call GetVariableValue' "$log") == 4 ]] || fail "load-$kind: not every row was read"
@@ -68,7 +68,7 @@ for kind in signals calls; do
   # values read are written back.
   flood_panel $kind $panel set-$kind
   xdotool mousemove --window "$window" "${button[@]}" click 1
-  wait_until 10 grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
+  wait_until "$(bounds 2)" grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
   [[ $(grep '^set ' "$log" | tr '\n' ' ') == 'set VAR00001 12 set VAR00002 -5 set ChildPrj\VAR00001 4 set ChildPrj\VAR00002 7 ' ]] ||
     fail "set-$kind: the runtime got $(grep '^set ' "$log")"
   flood_over $kind $panel set-$kind
