@@ -15,6 +15,8 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/lib.sh"
 tree=$(git -C "$here" rev-parse --show-toplevel) || exit 1
+# Every checkout takes this commit, even if the tree moves on meanwhile.
+commit=$(git -C "$tree" rev-parse HEAD) || exit 1
 jobs=${1:-$(nproc)}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -22,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 # The tree's uncommitted changes and new files, laid over FOLDER.
 lay_changes() {
   local changes
-  changes=$(git -C "$tree" diff --binary HEAD)
+  changes=$(git -C "$tree" diff --binary "$commit")
   if [[ -n $changes ]]; then
     git -C "$1" apply --binary --whitespace=nowarn <<<"$changes" || return 1
   fi
@@ -32,14 +34,14 @@ lay_changes() {
 # checkout FOLDER: the tree as it stands, committed or not.
 checkout() {
   git clone --quiet --shared --no-checkout "$tree" "$1" &&
-    git -C "$1" checkout --quiet --detach "$(git -C "$tree" rev-parse HEAD)" &&
+    git -C "$1" checkout --quiet --detach "$commit" &&
     lay_changes "$1"
 }
 
 # unpack FOLDER: the commit as `git archive` makes its tarball, with the
 # same changes laid over it; no git history to be found from there.
 unpack() {
-  mkdir -p "$1" && git -C "$tree" archive --format=tar HEAD | tar -xf - -C "$1" && lay_changes "$1"
+  mkdir -p "$1" && git -C "$tree" archive --format=tar "$commit" | tar -xf - -C "$1" && lay_changes "$1"
 }
 
 # build FOLDER UMASK TZ LOCALE JOBS: the packages and the zip, as
