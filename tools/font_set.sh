@@ -32,6 +32,9 @@ esac
 
 mkdir -p "$folder/$set_name-cache"
 conf=$(cd "$folder" && pwd)/$set_name.conf
+# Tests side by side may write the same set at once: each writes a file of
+# its own and renames it into place.
+new=$(mktemp "$conf.XXXXXX")
 {
   echo '<?xml version="1.0"?>'
   echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
@@ -41,8 +44,9 @@ conf=$(cd "$folder" && pwd)/$set_name.conf
   # The system's rules (aliases, the default faces' order), not its folders.
   echo '  <include ignore_missing="yes">/etc/fonts/conf.d</include>'
   echo '</fontconfig>'
-} >"$conf.new"
-mv "$conf.new" "$conf"
+} >"$new"
+chmod 644 "$new"
+mv "$new" "$conf"
 
 for family in "${families[@]}"; do
   found=$(FONTCONFIG_FILE=$conf fc-match -f '%{family[0]}' "$family")
