@@ -24,6 +24,25 @@ wait_until() {
   done
 }
 
+# load_product_facts FILE: the product's facts that the Linux build wrote
+# (tests/support/product_facts.cpp: the call bound, the absence message, the
+# rows, the boxes' places), into this shell.
+load_product_facts() {
+  [[ -f ${1:-} ]] || {
+    echo "FAIL: no product facts at '${1:-}': build the Linux target product_facts" >&2
+    exit 1
+  }
+  source "$1"
+}
+
+# bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
+# follows the product's own: a step that makes one call waits for it at most
+# a bound, and the machine's own delays get a bound or more on top.
+bounds() {
+  : "${call_bound_ms:?no call bound: load_product_facts first}"
+  awk -v n="$1" -v ms="$call_bound_ms" 'BEGIN { print n * ms / 1000 }'
+}
+
 # A process that has ended, reaped or not: a subshell cannot reap the
 # parent's children, which stay zombies ("Z") until the parent waits.
 process_ended() {

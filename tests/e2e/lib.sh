@@ -5,16 +5,7 @@ tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$tools/lib.sh"
-# The product's facts (tests/support/product_facts.cpp): the call bound, the
-# absence message, the rows, and where the boxes and the button are.
-facts=$bin/../product_facts.sh
-[[ -f $facts ]] || { echo "FAIL: no $facts: build the target product_facts" >&2; exit 1; }
-source "$facts"
-
-# bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
-# follows the product's own: a step that makes one call waits for it at most
-# a bound, and the machine's own delays get a bound or more on top.
-bounds() { awk -v n="$1" -v ms="$call_bound_ms" 'BEGIN { print n * ms / 1000 }'; }
+load_product_facts "$bin/../product_facts.sh"
 
 # Each script is one test of its own: a failure ends it with its reason.
 fail() { echo "FAIL: $*" >&2; exit 1; }

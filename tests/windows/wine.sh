@@ -5,7 +5,10 @@
 #   wine_script_start BUILD_WINDOWS
 #                                 a display script's start: sets $bin and
 #                                 WINDOWS_BIN, needs DISPLAY, prepares the
-#                                 build's prefix unless WINEPREFIX is given
+#                                 build's prefix unless WINEPREFIX is given,
+#                                 loads the product's facts from the Linux
+#                                 build (KESMIRA_PRODUCT_FACTS, which ctest
+#                                 sets)
 #   wine_prepare BUILD_WINDOWS [NAME]
 #                                 exports WINEPREFIX (BUILD_WINDOWS/wineprefix,
 #                                 or wineprefix-NAME: one of its own, with a
@@ -35,6 +38,7 @@ wine_script_start() {
   bin=$(cd "$1" && pwd)/bin
   WINDOWS_BIN=$bin
   : "${DISPLAY:?needs an X display}"
+  load_product_facts "${KESMIRA_PRODUCT_FACTS:-}"
   [[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
   export WINEDEBUG=${WINEDEBUG:--all}
 }
@@ -57,7 +61,7 @@ wine_prepare() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
-wait_line() { wait_until 10 grep -qxF -- "$2" "$1" 2>/dev/null; }
+wait_line() { wait_until "$(bounds 2)" grep -qxF -- "$2" "$1" 2>/dev/null; }
 
 ready_or_gone() { grep -q '^ready ' "$1" || process_ended "$2"; }
 
@@ -66,7 +70,7 @@ sim_start() {
   shift
   wine "$WINDOWS_BIN/quendra-sim.exe" "$@" >"$log" 2>&1 &
   sim_pid=$!
-  wait_until 15 ready_or_gone "$log" "$sim_pid"
+  wait_until "$(bounds 3)" ready_or_gone "$log" "$sim_pid"
   grep -q '^ready ' "$log"
 }
 
