@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Other clients flood every connection the panel has on the bus, its own and
 # any its toolkit opened, with signals and method calls while the panel waits
-# 3 s for a good answer: during Load, and during "Set Values". Every row is
-# read or written, and the flood leaves the panel's memory where it was.
+# three fifths of a call bound for a good answer: during Load, and during
+# "Set Values". Every row is read or written, and the flood leaves the
+# panel's memory where it was.
 source "$(dirname "$0")/lib.sh"
 
 bus_call() {
@@ -18,7 +19,8 @@ connections_of() {
 }
 kib() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
 
-# flood_panel KIND PANEL TAG: floods every connection of PANEL for 2.5 s;
+# flood_panel KIND PANEL TAG: floods every connection of PANEL for half a
+# call bound;
 # sets names, before (the panel's RSS in KiB) and floods (their pids).
 flood_panel() {
   names=$(connections_of "$2")
@@ -29,7 +31,7 @@ flood_panel() {
   local i=0 name
   for name in $names; do
     i=$((i + 1))
-    "$bin/hostile_runtime" --class-id "Hostile.Flood._$3_$i" --flood-to "$name" --flood "$1:2500" \
+    "$bin/hostile_runtime" --class-id "Hostile.Flood._$3_$i" --flood-to "$name" --flood "$1:$((call_bound_ms / 2))" \
       >"$work/flood-$3-$i.log" 2>&1 &
     floods+=($!)
   done
@@ -50,11 +52,13 @@ flood_over() {
 
 for kind in signals calls; do
   log=$work/runtime-$kind.log
-  "$bin/hostile_runtime" --first GetRealTimeDB=delay:3000 --first SetVariableValue=delay:3000 >"$log" 2>&1 &
+  # Its first answers come three fifths of a bound late: in time.
+  answer=$((call_bound_ms * 3 / 5))
+  "$bin/hostile_runtime" --first GetRealTimeDB=delay:$answer --first SetVariableValue=delay:$answer >"$log" 2>&1 &
   runtime=$!
   wait_until "$(bounds 2)" grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
 
-  # During Load: the first answer comes after 3 s.
+  # During Load: the first answer comes late.
   "$bin/kesmira" &
   panel=$!
   wait_until "$(bounds 2)" grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
@@ -64,7 +68,7 @@ for kind in signals calls; do
   flood_over $kind $panel load-$kind
   kill "${floods[@]}"
 
-  # During "Set Values": the first write is answered after 3 s, and the four
+  # During "Set Values": the first write is answered as late, and the four
   # values read are written back.
   flood_panel $kind $panel set-$kind
   xdotool mousemove --window "$window" "${button[@]}" click 1

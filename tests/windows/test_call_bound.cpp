@@ -129,7 +129,9 @@ void callIsBounded(const BoundRow& row)
         checkEqual(outcome.number, 0, "error number (" + outcome.description + ")");
     } else {
         checkEqual(outcome.number, 440, "error number");
-        checkEqual(outcome.description, "Automation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds",
+        checkEqual(outcome.description,
+                   "Automation error: the runtime did not answer 'GetRealTimeDB' within " +
+                       std::to_string(automation::kCallBoundSeconds) + " seconds",
                    "description");
     }
     check(outcome.seconds >= row.earliest, "answered too soon: " + took);
