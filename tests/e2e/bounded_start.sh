@@ -27,14 +27,14 @@ stalled_bus() {
   address=unix:path=$work/$1.socket
 }
 
-# Starts the panel on $address, then expects the message, no window, and
-# exit code 1 in time.
+# Starts the panel on $address, then expects the message (in a box and on
+# standard error), no window, and exit code 1 in time.
 expect_absence() {
   local row=$1
   local started
   started=$(date +%s%N)
   env $(guarded) \
-    DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" &
+    DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" 2>"$work/panel.err" &
   local panel=$!
   local box
   box=$(wait_until 7 find_window DIALOG) || fail "$row: no message appeared"
@@ -44,6 +44,8 @@ expect_absence() {
   local spent=$((($(date +%s%N) - started) / 1000000))
   [[ $status == 1 ]] || fail "$row: exit code $status, expected 1"
   ((spent <= bound_ms)) || fail "$row: ended after $spent ms, more than $bound_ms"
+  grep -qxF -- "$absence_message" "$work/panel.err" ||
+    fail "$row: standard error holds no line \"$absence_message\": $(tr '\n' '|' <"$work/panel.err")"
   echo "$row: message, exit code 1, after $spent ms"
 }
 
