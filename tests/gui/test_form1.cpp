@@ -516,7 +516,23 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     app::qt::MessageBoxDialogs realBoxes;
     Lookup lookup(&runtime);
     app::qt::Form1 form(lookup, realBoxes, {".", ","});
-    form.Load();
+    // A real box during Load would wait for an answer until the test's
+    // timeout: it is closed, and the test fails at once with its text.
+    QString duringLoad;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            duringLoad = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start(10);
+    try {
+        form.Load();
+    } catch (const app::ProgramEnd&) {
+    }
+    closer.stop();
+    QVERIFY2(duringLoad.isEmpty(), qPrintable("a box during Load: " + duringLoad));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.findChild<QLineEdit*>("Text4")->setText("7");
