@@ -30,8 +30,10 @@ source "$here/wine.sh"
 wine_prepare "$build_windows" "${KESMIRA_WINE_PREFIX:-}" || exit 1
 # The next test starts the prefix anew, on its own display.
 trap 'wineserver -k 2>/dev/null' EXIT
-if [[ $1 == *.exe ]]; then
-  wine "$@"
-else
-  "$@"
-fi
+[[ $1 == *.exe ]] && set -- wine "$@"
+# The test runs in a process group of its own whose leader's parent is this
+# shell: ctest starts each test in a session of its own, where the group
+# would otherwise have no parent outside it, and the kernel hangs up an
+# orphaned group that holds a stopped process (the frozen stand-in of the
+# fault cases) as soon as any of its processes ends.
+timeout --kill-after=5 290 "$@"
