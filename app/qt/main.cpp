@@ -10,6 +10,7 @@
 #include "app/qt/form1.h"
 #include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "platform/linux/journal.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
 
@@ -45,7 +46,8 @@ int main(int argc, char* argv[])
     identifyToTheDesktop();
     automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
     app::qt::MessageBoxDialogs dialogs;
-    app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    platform::Journal journal;
+    app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat(), journal);
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent
