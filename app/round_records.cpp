@@ -24,10 +24,7 @@ namespace field = record_fields;
 
 std::string shown(std::string_view text) { return shownInOneLine(text, kRecordTextLength, " [... cut]"); }
 
-std::string errorText(std::optional<int> number)
-{
-    return number ? std::to_string(*number) : std::string();
-}
+std::string errorText(std::optional<int> number) { return number ? std::to_string(*number) : std::string(); }
 
 // How one row that the panel tried to write came out, from what the panel
 // itself found out about its call.
@@ -66,8 +63,7 @@ std::string resultText(const RowOutcome& outcome)
 
 LogLevel levelOf(const RowOutcome& outcome)
 {
-    return outcome.result == kResultWritten && !outcome.answerNotUnderstood ? LogLevel::Information
-                                                                            : LogLevel::Warning;
+    return outcome.result == kResultWritten && !outcome.answerNotUnderstood ? LogLevel::Information : LogLevel::Warning;
 }
 
 std::vector<LogField> withRuntime(std::vector<LogField> fields, const RuntimeSeen& runtime)

@@ -11,10 +11,10 @@ namespace platform {
 // gives every kind an identifier of its own (the journal's MESSAGE_ID, the
 // event log's event identifier), so that a reader can ask for one kind.
 enum class LogKind {
-    RowSent,          // one row of a Set Values round that the panel tried to write
-    RoundEnded,       // a Set Values round that sent at least one row, once it ended
-    RoundNotSent,     // a Set Values round that stopped before it sent anything
-    StartUpFailed,    // start-up (Load) that did not end with the boxes filled
+    RowSent,        // one row of a Set Values round that the panel tried to write
+    RoundEnded,     // a Set Values round that sent at least one row, once it ended
+    RoundNotSent,   // a Set Values round that stopped before it sent anything
+    StartUpFailed,  // start-up (Load) that did not end with the boxes filled
 };
 
 enum class LogLevel {
