@@ -1,15 +1,19 @@
 // The panel behind both windows, with no toolkit: its boxes are strings, its
 // window records the boxes it is asked to show, and the runtime is in memory.
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/panel.h"
 #include "automation/error.h"
+#include "platform/system_log.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/record_cases.h"
 #include "tests/support/report_cases.h"
 #include "tests/support/standard_error_capture.h"
 
@@ -58,10 +62,23 @@ private:
     }
 };
 
+// Keeps every record it is given.
+class RecordingLog : public platform::SystemLog {
+public:
+    std::optional<std::string> write(const std::vector<platform::LogRecord>& given) noexcept override
+    {
+        records.insert(records.end(), given.begin(), given.end());
+        return loss;
+    }
+    std::vector<platform::LogRecord> records;
+    // What write answers: a loss, or nothing.
+    std::optional<std::string> loss;
+};
+
 // The panel with its four boxes; `running` null means no runtime. An
 // event's end is its exit code, -1 when the program goes on.
 struct Fixture {
-    explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","})
+    explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","}, log)
     {
         if (!withBoxes)
             return;
@@ -95,6 +112,7 @@ struct Fixture {
 
     Lookup lookup;
     RecordingWindow window;
+    RecordingLog log;
     app::Panel panel;
     std::map<std::string, std::string> boxes;
 };
@@ -117,6 +135,9 @@ private slots:
     void eventsDuringARound_data();
     void eventsDuringARound();
     void eachRoundUsesTheFormatInForceWhenItStarts();
+    void records_data();
+    void records();
+    void aLogThatLosesRecordsIsNotedOnceAndChangesNoRound();
 };
 
 void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
@@ -326,4 +347,63 @@ void TestPanel::eachRoundUsesTheFormatInForceWhenItStarts()
 }
 
 QTEST_GUILESS_MAIN(TestPanel)
+void TestPanel::records_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < tests::support::recordCases().size(); ++i)
+        QTest::newRow(tests::support::recordCases()[i].name) << int(i);
+}
+
+// Every record of the round in order: its kind, level and line, and the
+// fields the case names, by name.
+void TestPanel::records()
+{
+    QFETCH(int, index);
+    const tests::support::RecordCase& row = tests::support::recordCases()[std::size_t(index)];
+    Runtime runtime;
+    if (row.arrange)
+        row.arrange(runtime);
+    Fixture fixture(row.noRuntime ? nullptr : &runtime);
+    StandardErrorCapture standardError;
+    fixture.load();
+    if (!row.typed.empty()) {
+        for (std::size_t box = 0; box < row.typed.size(); ++box)
+            fixture.boxes[kBoxes[box]] = row.typed[box];
+        fixture.setValues();
+    }
+    const std::vector<platform::LogRecord>& records = fixture.log.records;
+    QCOMPARE(records.size(), row.expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const tests::support::ExpectedRecord& expected = row.expected[i];
+        QCOMPARE(records[i].message, expected.message);
+        QCOMPARE(records[i].kind, expected.kind);
+        QCOMPARE(records[i].level, expected.level);
+        for (const auto& [name, value] : expected.fields) {
+            const auto found = std::find_if(records[i].fields.begin(), records[i].fields.end(),
+                                            [&](const platform::LogField& f) { return f.name == name; });
+            QVERIFY2(found != records[i].fields.end(), name.c_str());
+            QCOMPARE(found->value, value);
+        }
+    }
+}
+
+// Two rounds into a log that loses them: both write all they were given,
+// show nothing, and standard error hears of the loss once.
+void TestPanel::aLogThatLosesRecordsIsNotedOnceAndChangesNoRound()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    fixture.log.loss = "the journal's socket /run/systemd/journal/socket: Resource temporarily unavailable";
+    StandardErrorCapture standardError;
+    QCOMPARE(fixture.load(), -1);
+    fixture.boxes["Text4"] = "7";
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(runtime.writes.size(), 2 * exchange::kBindings.size());
+    QVERIFY(fixture.window.shown.empty());
+    QCOMPARE(standardError.text(),
+             "Kesmira: the records of its rounds are not being kept: the journal's socket "
+             "/run/systemd/journal/socket: Resource temporarily unavailable\n");
+}
+
 #include "test_panel.moc"
