@@ -17,8 +17,9 @@ inline constexpr const wchar_t* kEventSource = L"Kesmira";
 // the system with calls of its own.
 struct EventLogCalls {
     HANDLE(WINAPI* registerSource)(LPCWSTR server, LPCWSTR source) = ::RegisterEventSourceW;
-    BOOL(WINAPI* report)(HANDLE log, WORD type, WORD category, DWORD eventId, PSID user, WORD stringCount,
-                         DWORD dataSize, LPCWSTR* strings, LPVOID data) = ::ReportEventW;
+    BOOL(WINAPI* report)
+    (HANDLE log, WORD type, WORD category, DWORD eventId, PSID user, WORD stringCount, DWORD dataSize, LPCWSTR* strings,
+     LPVOID data) = ::ReportEventW;
     BOOL(WINAPI* deregisterSource)(HANDLE log) = ::DeregisterEventSource;
 };
 

@@ -26,14 +26,15 @@ void TestJournal::datagrams_data()
                                LogLevel::Information,
                                "Kesmira wrote VAR00002 = 40 (read 12 at start): written",
                                {{"VARIABLE", "VAR00002"}, {"ERROR", ""}, {"RESULT", "written"}}}
-        << std::string("MESSAGE=Kesmira wrote VAR00002 = 40 (read 12 at start): written\n"
-                       "MESSAGE_ID=" +
-                       std::string(platform::journalMessageId(LogKind::RowSent)) +
-                       "\n"
-                       "PRIORITY=6\n"
-                       "SYSLOG_IDENTIFIER=kesmira\n"
-                       "KESMIRA_VARIABLE=VAR00002\n"
-                       "KESMIRA_RESULT=written\n");
+        << std::string(
+               "MESSAGE=Kesmira wrote VAR00002 = 40 (read 12 at start): written\n"
+               "MESSAGE_ID=" +
+               std::string(platform::journalMessageId(LogKind::RowSent)) +
+               "\n"
+               "PRIORITY=6\n"
+               "SYSLOG_IDENTIFIER=kesmira\n"
+               "KESMIRA_VARIABLE=VAR00002\n"
+               "KESMIRA_RESULT=written\n");
     QTest::newRow("a warning; a value with a line break goes with its length")
         << platform::LogRecord{LogKind::StartUpFailed, LogLevel::Warning, "x", {{"REASON", "a\nb"}}}
         << std::string("MESSAGE=x\nMESSAGE_ID=" + std::string(platform::journalMessageId(LogKind::StartUpFailed)) +

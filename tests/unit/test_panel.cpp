@@ -12,6 +12,7 @@
 #include "app/panel.h"
 #include "automation/error.h"
 #include "platform/system_log.h"
+#include "tests/support/doubles.h"
 #include "tests/support/memory_runtime.h"
 #include "tests/support/record_cases.h"
 #include "tests/support/report_cases.h"
@@ -19,24 +20,16 @@
 
 namespace {
 
+using tests::support::RecordingLog;
 using tests::support::ReportCase;
 using tests::support::reportCases;
 using tests::support::StandardErrorCapture;
+using tests::support::StringField;
 
 using Runtime = tests::support::MemoryRuntime;
 using Lookup = tests::support::MemoryLookup;
 
 constexpr const char* kBoxes[] = {"Text1", "Text2", "Text3", "Text4"};
-
-class StringField : public exchange::TextField {
-public:
-    explicit StringField(std::string& text) : text_(text) {}
-    std::string text() const override { return text_; }
-    void setText(std::string_view text) override { text_ = std::string(text); }
-
-private:
-    std::string& text_;
-};
 
 struct Shown {
     std::string kind;
@@ -60,19 +53,6 @@ private:
         if (whileShown)
             whileShown();
     }
-};
-
-// Keeps every record it is given.
-class RecordingLog : public platform::SystemLog {
-public:
-    std::optional<std::string> write(const std::vector<platform::LogRecord>& given) noexcept override
-    {
-        records.insert(records.end(), given.begin(), given.end());
-        return loss;
-    }
-    std::vector<platform::LogRecord> records;
-    // What write answers: a loss, or nothing.
-    std::optional<std::string> loss;
 };
 
 // The panel with its four boxes; `running` null means no runtime. An
