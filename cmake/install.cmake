@@ -73,6 +73,9 @@ install(FILES ${KESMIRA_GENERATED}/${KESMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT kesmira)
 install(FILES ${KESMIRA_PACKAGING}/kesmira.svg RENAME ${KESMIRA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT kesmira)
+# The journal's catalog of the panel's records, where journalctl finds it
+# (the journal updates its catalog when a package adds one here).
+install(FILES ${KESMIRA_PACKAGING}/linux/kesmira.catalog DESTINATION lib/systemd/catalog COMPONENT kesmira)
 
 # The usage text as the manual page shows it, in no-fill mode: a backslash
 # and a minus sign are escaped for roff.

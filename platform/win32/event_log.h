@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,22 +36,33 @@ WORD eventTypeOf(LogLevel level);
 std::vector<std::wstring> eventStrings(const LogRecord& record);
 
 // The Application event log, one event a record, under the source
-// "Kesmira", with the user the program runs as. The source is registered
-// for writing at the first record; a log that refuses it, or refuses a
-// record, loses the record, and the answer says why.
+// "Kesmira", with the user the program runs as. The events are reported
+// from a thread of their own, so that a write never waits on the event log
+// service: it queues the records and returns. A log that refuses the
+// source or a record, or a queue already full, loses the records, and a
+// later write's answer says why.
 class EventLog : public SystemLog {
 public:
     explicit EventLog(EventLogCalls calls = {});
+    // Waits a moment (kEventLogLastWait at most) for the records queued so
+    // far, then leaves them to the thread.
     ~EventLog() override;
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
     std::optional<std::string> write(const std::vector<LogRecord>& records) noexcept override;
+    // Waits up to `bound` for every record queued so far to be reported;
+    // whether they were.
+    bool drain(std::chrono::milliseconds bound);
 
 private:
-    EventLogCalls calls_;
-    HANDLE source_ = nullptr;
-    std::vector<BYTE> user_;  // the process's user SID; empty when it could not be read
+    struct Reporter;
+    std::shared_ptr<Reporter> reporter_;
 };
+
+// How long an ending program waits for its last records.
+inline constexpr std::chrono::milliseconds kEventLogLastWait{1000};
+// How many records may wait for the thread at once.
+inline constexpr std::size_t kEventLogQueueLimit = 256;
 
 }  // namespace platform::win32

@@ -13,6 +13,7 @@ class TestJournal : public QObject {
 private slots:
     void datagrams_data();
     void datagrams();
+    void theCatalogHasAnEntryForEveryKind();
 };
 
 void TestJournal::datagrams_data()
@@ -47,6 +48,26 @@ void TestJournal::datagrams()
     QFETCH(platform::LogRecord, record);
     QFETCH(std::string, expected);
     QCOMPARE(platform::journalDatagram(record), expected);
+}
+
+// The catalog that the package installs explains every kind of record the
+// panel sends, and no other.
+void TestJournal::theCatalogHasAnEntryForEveryKind()
+{
+    QFile catalog(QStringLiteral(KESMIRA_CATALOG_PATH));
+    QVERIFY(catalog.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList entries;
+    for (const QByteArray& line : catalog.readAll().split('\n'))
+        if (line.startsWith("-- "))
+            entries << QString::fromLatin1(line.mid(3));
+    QStringList sent;
+    for (platform::LogKind kind : {platform::LogKind::RowSent, platform::LogKind::RoundEnded,
+                                   platform::LogKind::RoundNotSent, platform::LogKind::StartUpFailed})
+        sent << QString::fromLatin1(platform::journalMessageId(kind).data(),
+                                    qsizetype(platform::journalMessageId(kind).size()));
+    entries.sort();
+    sent.sort();
+    QCOMPARE(entries, sent);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

@@ -7,6 +7,7 @@
 
 #include <kesmira_events.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "app/panel.h"
 #include "platform/win32/event_log.h"
 #include "platform/win32/text.h"
+#include "platform/win32/unique_any.h"
 #include "tests/support/doubles.h"
 #include "tests/support/memory_runtime.h"
 #include "tests/support/record_cases.h"
@@ -27,8 +29,8 @@ using platform::LogRecord;
 using platform::win32::toUtf16;
 using platform::win32::toUtf8;
 using tests::support::RecordCase;
-using tests::support::StringField;
 using tests::support::recordCases;
+using tests::support::StringField;
 using tests::windows::check;
 using tests::windows::checkEqual;
 using tests::windows::fail;
@@ -64,7 +66,11 @@ const std::map<LogKind, Message>& messages()
            {"Runtime", "RUNTIME"}}}},
         {LogKind::RoundNotSent,
          {KESMIRA_ROUND_NOT_SENT,
-          {{"Variable", "VARIABLE"}, {"Typed", "TYPED"}, {"Error", "ERROR"}, {"Reason", "REASON"}, {"Runtime", "RUNTIME"}}}},
+          {{"Variable", "VARIABLE"},
+           {"Typed", "TYPED"},
+           {"Error", "ERROR"},
+           {"Reason", "REASON"},
+           {"Runtime", "RUNTIME"}}}},
         {LogKind::StartUpFailed,
          {KESMIRA_START_UP_FAILED,
           {{"Variable", "VARIABLE"}, {"Error", "ERROR"}, {"Reason", "REASON"}, {"Runtime", "RUNTIME"}}}},
@@ -94,8 +100,10 @@ struct FakeLog {
     std::vector<std::wstring> sources;
     std::vector<Reported> events;
     int deregistered = 0;
+    int otherHandle = 0;  // events reported on another handle than the source's
     bool refuseSource = false;
     bool refuseEvents = false;
+    HANDLE stuckUntil = nullptr;  // an event that each report waits for, when set
 };
 FakeLog* fake = nullptr;
 HANDLE const kSource = reinterpret_cast<HANDLE>(0x4242);
@@ -112,7 +120,10 @@ HANDLE WINAPI fakeRegister(LPCWSTR, LPCWSTR source)
 
 BOOL WINAPI fakeReport(HANDLE log, WORD type, WORD, DWORD id, PSID user, WORD count, DWORD, LPCWSTR* strings, LPVOID)
 {
-    check(log == kSource, "an event was reported on another handle than the source's");
+    if (fake->stuckUntil)
+        ::WaitForSingleObject(fake->stuckUntil, INFINITE);
+    if (log != kSource)
+        ++fake->otherHandle;
     Reported event{type, id, user != nullptr && ::IsValidSid(user), {}};
     for (WORD i = 0; i < count; ++i)
         event.strings.push_back(toUtf8(strings[i]));
@@ -201,8 +212,8 @@ std::string formatted(const LogRecord& record)
         platform::win32::eventIdOf(record.kind), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
         reinterpret_cast<wchar_t*>(&text), 0, reinterpret_cast<va_list*>(arguments.data()));
     if (length == 0)
-        fail("FormatMessageW found no message " + std::to_string(platform::win32::eventIdOf(record.kind)) +
-             " (error " + std::to_string(::GetLastError()) + ")");
+        fail("FormatMessageW found no message " + std::to_string(platform::win32::eventIdOf(record.kind)) + " (error " +
+             std::to_string(::GetLastError()) + ")");
     std::string shown = toUtf8(std::wstring_view(text, length));
     ::LocalFree(text);
     return shown;
@@ -252,16 +263,17 @@ void roundsReportTheirEvents(const RecordCase& row)
     checkEqual(calls.sources.size(), std::size_t(1), "registrations of the source");
     check(calls.sources[0] == L"Kesmira", "the source is not Kesmira");
     checkEqual(calls.deregistered, 1, "deregistrations");
+    checkEqual(calls.otherHandle, 0, "events reported on another handle than the source's");
     checkEqual(calls.events.size(), row.expected.size(), "events");
     for (std::size_t i = 0; i < calls.events.size(); ++i) {
         const Reported& event = calls.events[i];
         const tests::support::ExpectedRecord& expected = row.expected[i];
         const Message& message = messages().at(expected.kind);
         checkEqual(event.id, message.id, "event " + std::to_string(i) + "'s identifier");
-        checkEqual(event.type,
-                   WORD(expected.level == platform::LogLevel::Warning ? EVENTLOG_WARNING_TYPE
-                                                                      : EVENTLOG_INFORMATION_TYPE),
-                   "event " + std::to_string(i) + "'s type");
+        checkEqual(
+            event.type,
+            WORD(expected.level == platform::LogLevel::Warning ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE),
+            "event " + std::to_string(i) + "'s type");
         check(event.withUser, "event " + std::to_string(i) + " carries no user");
         check(!event.strings.empty(), "an event without strings");
         checkEqual(event.strings[0], expected.message, "event " + std::to_string(i) + "'s %1");
@@ -273,8 +285,8 @@ void roundsReportTheirEvents(const RecordCase& row)
             if (position == 0)
                 continue;  // a field the message does not show
             check(position <= event.strings.size(), "event " + std::to_string(i) + " has too few strings");
-            checkEqual(event.strings[position - 1], value, "event " + std::to_string(i) + "'s %" +
-                                                               std::to_string(position) + " (" + name + ")");
+            checkEqual(event.strings[position - 1], value,
+                       "event " + std::to_string(i) + "'s %" + std::to_string(position) + " (" + name + ")");
         }
     }
 }
@@ -299,9 +311,31 @@ void aRefusingLogChangesNoRound(const RefusalRow& row)
     const RecordCase& whole = recordCases().front();
     runRounds(whole, log, runtime);
     checkEqual(runtime.writes.size(), exchange::kBindings.size(), "writes");
+    check(log.drain(std::chrono::seconds(5)), "the records were not handed over within 5 s");
     const std::optional<std::string> loss = log.write({LogRecord{LogKind::RoundEnded, {}, "x", {}}});
     check(loss.has_value(), "a refused record was not reported as lost");
     checkEqual(*loss, row.why, "why it was lost");
+}
+
+// An event log that takes the first event and never answers: the round
+// still writes every row and ends while that call waits, and the records
+// behind it wait their turn.
+void aStuckLogHoldsNoRound()
+{
+    FakeLog calls;
+    platform::win32::unique_handle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    calls.stuckUntil = release.get();
+    fake = &calls;
+    tests::support::MemoryRuntime runtime;
+    {
+        platform::win32::EventLog log({fakeRegister, fakeReport, fakeDeregister});
+        runRounds(recordCases().front(), log, runtime);
+        checkEqual(runtime.writes.size(), exchange::kBindings.size(), "writes while the event log is stuck");
+        check(!log.drain(std::chrono::milliseconds(200)), "a stuck event log took the records");
+        ::SetEvent(release.get());
+        check(log.drain(std::chrono::seconds(5)), "the records were not reported once the event log came back");
+    }
+    checkEqual(calls.events.size(), recordCases().front().expected.size(), "events reported in the end");
 }
 
 }  // namespace
@@ -320,11 +354,13 @@ int main()
         named.push_back({row.name, row});
     tests::windows::addRows(cases, "message text:", named, [](const Named& n) { messagesShowEachRecord(n.row); });
     tests::windows::addRows(cases, "events:", named, [](const Named& n) { roundsReportTheirEvents(n.row); });
-    tests::windows::addRows(cases, "refused:",
-                            std::vector<RefusalRow>{
-                                {"the source", true, false, "the Application event log refused the source Kesmira (error 5)"},
-                                {"the events", false, true, "the Application event log refused a record (error 1502)"},
-                            },
-                            aRefusingLogChangesNoRound);
+    tests::windows::addRows(
+        cases, "refused:",
+        std::vector<RefusalRow>{
+            {"the source", true, false, "the Application event log refused the source Kesmira (error 5)"},
+            {"the events", false, true, "the Application event log refused a record (error 1502)"},
+        },
+        aRefusingLogChangesNoRound);
+    cases.push_back({"a stuck event log holds no round", aStuckLogHoldsNoRound});
     return tests::windows::runCases("event log", cases);
 }
