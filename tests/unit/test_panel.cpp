@@ -359,8 +359,9 @@ void TestPanel::records()
         QCOMPARE(records[i].kind, expected.kind);
         QCOMPARE(records[i].level, expected.level);
         for (const auto& [name, value] : expected.fields) {
+            const std::string& wanted = name;
             const auto found = std::find_if(records[i].fields.begin(), records[i].fields.end(),
-                                            [&](const platform::LogField& f) { return f.name == name; });
+                                            [&wanted](const platform::LogField& f) { return f.name == wanted; });
             QVERIFY2(found != records[i].fields.end(), name.c_str());
             QCOMPARE(found->value, value);
         }
