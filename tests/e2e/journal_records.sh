@@ -127,6 +127,10 @@ a_whole_round_leaves_a_record_per_row_and_one_for_the_round() {
     "KESMIRA_RESULT=written" 'KESMIRA_WRITTEN_ROWS=VAR00001, VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002' \
     "PRIORITY=6" "$runtime" "$bus"
   ! grep -qE 'KESMIRA_(ERROR|UNWRITTEN_ROWS)=' "$journal" || fail "a whole round recorded an error: $(cat "$journal")"
+  /usr/bin/python3 "$tools/close_window.py" "$window"
+  wait_exit $panel
+  [[ $status == 0 ]] || fail "the panel ended with $status, expected 0"
+  [[ $(record_count) == 5 ]] || fail "$(record_count) records, expected 5 (none of start-up or closing)"
   [[ $(record_notes) == 0 ]] || fail "the panel noted a lost record: $(cat "$work/panel.err")"
 }
 
