@@ -191,6 +191,24 @@ a_conversion_error_records_that_nothing_was_sent() {
   ! grep -q '^call SetVariableValue' "$simlog" || fail "a conversion error sent a write"
 }
 
+# Start-up with no runtime at all: one record says so, once the message
+# has been answered.
+a_start_up_without_a_runtime_leaves_one_record() {
+  start_journal
+  "$bin/kesmira" 2>"$work/panel.err" &
+  panel=$!
+  local box
+  box=$(wait_window DIALOG)
+  xdotool windowfocus --sync "$box" key Return
+  wait_exit $panel
+  [[ $status == 1 ]] || fail "the panel ended with $status, expected 1"
+  wait_records 1
+  [[ $(record_count) == 1 ]] || fail "$(record_count) records, expected 1: $(cat "$journal")"
+  expect_record "MESSAGE=Kesmira found no running Quendra at start-up" "MESSAGE_ID=1ae072ce7b444d7ea33ab202f378faac" \
+    "PRIORITY=6" "SYSLOG_IDENTIFIER=kesmira" "KESMIRA_REASON=Unable to find Quendra! Check if it's running."
+  no_malformed
+}
+
 writes_made() { [[ $(grep -c '^call SetVariableValue' "$simlog") == "$1" ]]; }
 
 # A journal that takes nothing (its queue full and never read, or no socket
@@ -232,6 +250,7 @@ cases=("${@:2}")
   a_refused_row_is_recorded_with_its_error_and_the_rest_unsent \
   a_write_not_confirmed_is_recorded_as_such \
   a_conversion_error_records_that_nothing_was_sent \
+  a_start_up_without_a_runtime_leaves_one_record \
   a_stuck_journal_holds_no_round \
   an_absent_journal_holds_no_round
 )
