@@ -25,6 +25,14 @@ public:
     // its owner's unique connection name); empty where the transport names
     // no such place.
     virtual std::string location() const { return {}; }
+
+    // Calls `first` with no arguments, then `second` on the object that
+    // `first` answers, and lets that object go: one operation, which a
+    // backend may carry out in one step. `firstAnswered` is set once `first`
+    // has answered with an object, so that a failure tells which of the two
+    // it came from; an answer that is no object raises Object required.
+    virtual Variant callThrough(std::string_view first, std::string_view second, const std::vector<Argument>& arguments,
+                                bool& firstAnswered);
 };
 
 // The running-object lookup: the object that a running program has registered

@@ -145,6 +145,8 @@ class SilentWindow : public app::PanelWindow {
 public:
     void showInformation(std::string_view) override {}
     void showError(const std::string&) override {}
+    void busyBegins() override {}
+    void busyEnds() noexcept override {}
 };
 
 // Runs a case's rounds through the panel into a log: Load, then Set Values
