@@ -37,17 +37,16 @@ struct RowOutcome {
 RowOutcome outcomeOf(const RowError& error)
 {
     using Finding = automation::Error::Finding;
-    switch (error.finding()) {
-    case Finding::TimedOut: return {kResultNotConfirmed, error.number()};
-    case Finding::AnswerNotUnderstood: return {kResultWritten, error.number(), true};
+    if (error.timedOut())
+        return {kResultNotConfirmed, error.number()};
+    if (error.finding() == Finding::AnswerNotUnderstood)
+        return {kResultWritten, error.number(), true};
     // The runtime answered with an error of its own.
-    case Finding::None: return {kResultRefused, error.number()};
-    // The call never reached a runtime that could carry it out.
-    case Finding::TimedOutBeforeTheCall:
-    case Finding::RuntimeGone:
-    case Finding::Disconnected:
-    case Finding::NotRunning: return {kResultNotWritten, error.number()};
-    }
+    if (error.finding() == Finding::None)
+        return {kResultRefused, error.number()};
+    // What the panel found otherwise (the runtime or its bus gone, the
+    // database object never answered) kept the call from a runtime that
+    // could carry it out.
     return {kResultNotWritten, error.number()};
 }
 
