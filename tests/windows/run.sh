@@ -6,10 +6,10 @@
 # table: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the bound on a call in-process, the
 # differential conversion test under three user locales, the window's own
-# test and the stand-in as a program, then the end-to-end run of
-# kesmira.exe, its fault cases (the runtime killed, frozen, restarted or
-# holding Null under it) and the messages another program sends it during a
-# round. The window's captions in the common fonts run beside them, in a
+# test, its records in the event log and the stand-in as a program, then the
+# end-to-end run of kesmira.exe, its fault cases (the runtime killed, frozen,
+# restarted or holding Null under it) and the messages another program sends
+# it during a round. The window's captions in the common fonts run beside them, in a
 # prefix of their own. Exits non-zero when any test failed.
 #
 #   tests/windows/run.sh BUILD_WINDOWS [BUILD_LINUX] [CTEST ARGUMENT...]
