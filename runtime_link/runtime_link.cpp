@@ -20,6 +20,7 @@ void RuntimeLink::Attach()
     // kept: when no runtime is found, a runtime that is there and refused
     // is what the operator must hear of, not that none runs.
     std::exception_ptr failure;
+    classId_ = {};
     for (std::string_view classId : kClassIds) {
         try {
             document_ = lookup_.getActiveObject(classId);
@@ -32,8 +33,10 @@ void RuntimeLink::Attach()
             if (!failure)
                 failure = std::current_exception();
         }
-        if (document_)
+        if (document_) {
+            classId_ = classId;
             return;
+        }
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -45,7 +48,11 @@ void RuntimeLink::Attach()
     host_.raiseProgramEnd(ExitCode::NoRuntime);
 }
 
-void RuntimeLink::Release() { document_ = nullptr; }
+void RuntimeLink::Release()
+{
+    document_ = nullptr;
+    classId_ = {};
+}
 
 Variant RuntimeLink::onRealTimeDb(std::string_view member, const std::vector<Argument>& arguments)
 {
@@ -80,9 +87,11 @@ void RuntimeLink::WriteVariable(std::string_view path, std::int16_t value)
 {
     Variant answer =
         onRealTimeDb(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
-    // Which Boolean the runtime answers makes no difference, but an answer
-    // that is no Boolean at all is an error. The call has returned by then,
-    // so the value was written; the error says so.
+    // Which Boolean the runtime answers makes no difference, nor whether it
+    // is one: whatever the standard conversion takes as a Boolean will do
+    // (any number, Empty, a text such as "True" or "0"). Only an answer it
+    // refuses (Null, an object, a text such as "OK") is an error. The call has
+    // returned by then, so the value was written; the error says so.
     try {
         (void)automation::toBoolean(answer, format_);
     } catch (const automation::Error& e) {
