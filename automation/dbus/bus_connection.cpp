@@ -175,6 +175,14 @@ bool BusConnection::answers(Clock::time_point deadline)
 
 void BusConnection::giveUp() { failed_ = true; }
 
+int BusConnection::socket() const
+{
+    int fd = -1;
+    if (failed_ || !connection_ || !dbus_connection_get_socket(connection_.get(), &fd))
+        return -1;
+    return fd;
+}
+
 // Connects, authenticates and says Hello within the first call's bound, so
 // that a bus that has stopped answering, or never accepts, holds the panel
 // no longer than any other call would. The authentication is read and

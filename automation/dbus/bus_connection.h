@@ -58,6 +58,10 @@ public:
     // every later exchange is Disconnected at once.
     void giveUp();
 
+    // The open connection's socket, or -1: for a watch that must not go
+    // through libdbus (automation/dbus/silent_bus_probe.h).
+    int socket() const;
+
 private:
     bool open(std::chrono::steady_clock::time_point deadline);
     Exchange await(std::uint32_t serial, const char* from, std::chrono::steady_clock::time_point deadline);
