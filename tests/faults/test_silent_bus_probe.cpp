@@ -1,10 +1,16 @@
 // The watchdog's question to the bus, asked with plain system calls on the
 // panel's open connection, against a bus daemon of the test's own that
-// answers, or is frozen (SIGSTOP) once the question is out.
+// answers, or is frozen (SIGSTOP) once the question is out, or has filled
+// the connection's socket with another client's signals first.
+#include <sys/ioctl.h>
+
 #include <QtTest>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "automation/dbus/bus_connection.h"
+#include "automation/dbus/bus_error.h"
 #include "automation/dbus/silent_bus_probe.h"
 #include "tests/faults/panel_fixture.h"
 
@@ -20,6 +26,51 @@ using Clock = std::chrono::steady_clock;
 // Long enough for a running daemon to answer on this machine, loaded.
 constexpr int kAnswerMs = 300;
 
+// The only other connection on the test's bus than `self`.
+std::string otherConnection(DBusConnection* self)
+{
+    automation::dbus::unique_message ask(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                      "org.freedesktop.DBus", "ListNames"));
+    automation::dbus::unique_message reply(dbus_connection_send_with_reply_and_block(self, ask.get(), 5000, nullptr));
+    char** names = nullptr;
+    int count = 0;
+    std::string other;
+    if (reply && dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count,
+                                       DBUS_TYPE_INVALID)) {
+        for (int i = 0; i < count; ++i)
+            if (names[i][0] == ':' && std::string(names[i]) != dbus_bus_get_unique_name(self))
+                other = names[i];
+        dbus_free_string_array(names);
+    }
+    return other;
+}
+
+// Another client sends `connection` signals that nobody reads, until its
+// socket holds at least `bytes`.
+bool fillWithSignals(const BusConnection& connection, int bytes)
+{
+    automation::dbus::BusError error;
+    DBusConnection* flooder = dbus_bus_get_private(DBUS_BUS_SESSION, error.get());
+    if (!flooder)
+        return false;
+    const std::string target = otherConnection(flooder);
+    const std::string payload(4096, 'x');
+    const char* text = payload.c_str();
+    int waiting = 0;
+    const QDeadlineTimer deadline(5000);
+    while (!target.empty() && waiting < bytes && !deadline.hasExpired()) {
+        automation::dbus::unique_message signal(dbus_message_new_signal("/flood", "test.Flood", "Unasked"));
+        dbus_message_set_destination(signal.get(), target.c_str());
+        dbus_message_append_args(signal.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        dbus_connection_send(flooder, signal.get(), nullptr);
+        dbus_connection_flush(flooder);
+        ::ioctl(connection.socket(), FIONREAD, &waiting);
+    }
+    dbus_connection_close(flooder);
+    dbus_connection_unref(flooder);
+    return waiting >= bytes;
+}
+
 }  // namespace
 
 class TestSilentBusProbe : public QObject {
@@ -28,6 +79,7 @@ class TestSilentBusProbe : public QObject {
 private slots:
     void verdicts_data();
     void verdicts();
+    void aFilledSocketIsNoSilence();
 };
 
 void TestSilentBusProbe::verdicts_data()
@@ -66,6 +118,28 @@ void TestSilentBusProbe::verdicts()
     QCOMPARE(probe.stillAnswers(), lastVerdict);
     bus.thaw();
     QTest::qWait(kAnswerMs);
+    QVERIFY(connection.answers(Clock::now() + std::chrono::seconds(5)));
+}
+
+// A flood can fill the socket so that no answer comes through, however well
+// the bus answers: that says nothing of the bus, and is not taken for its
+// silence, even when the bus has in fact stopped as well.
+void TestSilentBusProbe::aFilledSocketIsNoSilence()
+{
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    BusConnection connection;
+    QVERIFY(connection.connect(Clock::now() + std::chrono::seconds(5)));
+    SilentBusProbe probe(connection);
+    QVERIFY(probe.usable());
+    QVERIFY(fillWithSignals(connection, 64 * 1024));
+    QTest::qWait(kAnswerMs);
+    bus.freeze();
+    QVERIFY(waitStopped(bus.pid()));
+    QVERIFY(probe.stillAnswers());
+    QTest::qWait(kAnswerMs);
+    QVERIFY(probe.stillAnswers());
+    bus.thaw();
     QVERIFY(connection.answers(Clock::now() + std::chrono::seconds(5)));
 }
 
