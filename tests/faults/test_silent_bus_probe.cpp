@@ -79,27 +79,32 @@ class TestSilentBusProbe : public QObject {
 private slots:
     void verdicts_data();
     void verdicts();
-    void aFilledSocketIsNoSilence();
 };
 
 void TestSilentBusProbe::verdicts_data()
 {
     QTest::addColumn<int>("steps");
-    QTest::addColumn<int>("freezeAfterStep");  // 0: never
+    QTest::addColumn<int>("frozenAfterStep");  // -1: never; 0: before the first
+    QTest::addColumn<bool>("flooded");
     QTest::addColumn<bool>("lastVerdict");
-    QTest::newRow("an answering bus, asked four times") << 4 << 0 << true;
-    QTest::newRow("frozen once the first question is out") << 2 << 1 << false;
-    QTest::newRow("frozen once the third question is out") << 4 << 3 << false;
+    QTest::newRow("an answering bus, asked four times") << 4 << -1 << false << true;
+    QTest::newRow("frozen once the first question is out") << 2 << 1 << false << false;
+    QTest::newRow("frozen once the third question is out") << 4 << 3 << false << false;
+    // A flood can fill the socket so that no answer comes through, however
+    // well the bus answers: that says nothing of the bus, and is not taken
+    // for its silence, even when the bus has in fact stopped as well.
+    QTest::newRow("a socket filled by a flood, then frozen") << 2 << 0 << true << true;
 }
 
 // Each verdict is on what came since the question before. Once the bus has
 // answered, the connection still works through libdbus: the answers to the
-// probe's questions were left unread for it and are dropped, not taken for
-// the answer to its own question.
+// probe's questions, and whatever else came, were left unread for it, and
+// none is taken for the answer to its own question.
 void TestSilentBusProbe::verdicts()
 {
     QFETCH(int, steps);
-    QFETCH(int, freezeAfterStep);
+    QFETCH(int, frozenAfterStep);
+    QFETCH(bool, flooded);
     QFETCH(bool, lastVerdict);
     PrivateBus bus;
     QVERIFY(bus.running());
@@ -107,9 +112,14 @@ void TestSilentBusProbe::verdicts()
     QVERIFY(connection.connect(Clock::now() + std::chrono::seconds(5)));
     SilentBusProbe probe(connection);
     QVERIFY(probe.usable());
-    for (int step = 1; step < steps; ++step) {
-        QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
-        if (step == freezeAfterStep) {
+    if (flooded) {
+        QVERIFY(fillWithSignals(connection, 64 * 1024));
+        QTest::qWait(kAnswerMs);
+    }
+    for (int step = 0; step < steps; ++step) {
+        if (step > 0)
+            QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
+        if (step == frozenAfterStep) {
             bus.freeze();
             QVERIFY(waitStopped(bus.pid()));
         }
@@ -118,28 +128,6 @@ void TestSilentBusProbe::verdicts()
     QCOMPARE(probe.stillAnswers(), lastVerdict);
     bus.thaw();
     QTest::qWait(kAnswerMs);
-    QVERIFY(connection.answers(Clock::now() + std::chrono::seconds(5)));
-}
-
-// A flood can fill the socket so that no answer comes through, however well
-// the bus answers: that says nothing of the bus, and is not taken for its
-// silence, even when the bus has in fact stopped as well.
-void TestSilentBusProbe::aFilledSocketIsNoSilence()
-{
-    PrivateBus bus;
-    QVERIFY(bus.running());
-    BusConnection connection;
-    QVERIFY(connection.connect(Clock::now() + std::chrono::seconds(5)));
-    SilentBusProbe probe(connection);
-    QVERIFY(probe.usable());
-    QVERIFY(fillWithSignals(connection, 64 * 1024));
-    QTest::qWait(kAnswerMs);
-    bus.freeze();
-    QVERIFY(waitStopped(bus.pid()));
-    QVERIFY(probe.stillAnswers());
-    QTest::qWait(kAnswerMs);
-    QVERIFY(probe.stillAnswers());
-    bus.thaw();
     QVERIFY(connection.answers(Clock::now() + std::chrono::seconds(5)));
 }
 
