@@ -59,14 +59,17 @@ bool startedAnewForUnansweredBus()
 
 void keepToolkitOffTheBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", kRefusingAddress, 1); }
 
+bool bridgeAlwaysOn() { return std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); }
+
 // The bridge is given an accessibility bus that refuses at once: it then
 // neither waits for the one that does not answer nor asks the session bus
 // for another.
+void keepToolkitOffAccessibility() { ::setenv("AT_SPI_BUS_ADDRESS", kRefusingAddress, 1); }
+
 void keepToolkitOffSilentAccessibility(automation::dbus::BusConnection* session)
 {
-    const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    if (!automation::dbus::accessibilityBusAnswers(session, alwaysOn, automation::dbus::kAccessibilityBound))
-        ::setenv("AT_SPI_BUS_ADDRESS", kRefusingAddress, 1);
+    if (!automation::dbus::accessibilityBusAnswers(session, bridgeAlwaysOn(), automation::dbus::kAccessibilityBound))
+        keepToolkitOffAccessibility();
 }
 
 std::vector<std::string> environmentWithMark()
@@ -121,13 +124,15 @@ BusStart::BusStart() : bus_(std::make_shared<automation::dbus::BusConnection>())
         keepToolkitOffSilentAccessibility(nullptr);
         return;
     }
-    if (!bus_->connect(Clock::now() + automation::kCallBound)) {
+    const automation::dbus::SessionStart start = automation::dbus::connectCheckingAccessibility(
+        *bus_, Clock::now() + automation::kCallBound, bridgeAlwaysOn(), automation::dbus::kAccessibilityBound);
+    if (!start.accessibilityAnswers)
+        keepToolkitOffAccessibility();
+    if (!start.connected) {
         keepToolkitOffTheBus();
-        keepToolkitOffSilentAccessibility(nullptr);
         return;
     }
     connected_ = Clock::now();
-    keepToolkitOffSilentAccessibility(bus_.get());
     watch();
 }
 
