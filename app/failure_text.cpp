@@ -44,25 +44,27 @@ std::string joined(const std::vector<std::string_view>& names)
 
 // Which variables hold the new values: those before the failing row, and
 // the failing row itself when its call returned and only the answer could
-// not be taken. The failing row was not taken otherwise, unless the panel
-// gave up waiting for the runtime's answer: then it may have been.
+// not be taken. The failing row was not taken otherwise, unless its call
+// had left the panel when the answer failed to come: then it may have been.
 std::string whatWasWritten(const RowError& error)
 {
     const bool answered = error.finding() == automation::Error::Finding::AnswerNotUnderstood;
-    if (error.step() != Step::Writing || (error.rowsWritten() == 0 && !error.timedOut() && !answered))
+    const bool unknown = error.outcomeUnknown();
+    const bool failingRowMayHold = answered || unknown;
+    if (error.step() != Step::Writing || (error.rowsWritten() == 0 && !failingRowMayHold))
         return "Nothing was written.";
     std::vector<std::string_view> written;
     std::vector<std::string_view> unwritten;
     for (std::size_t row = 0; row < exchange::kBindings.size(); ++row) {
         if (row < error.rowsWritten())
             written.push_back(exchange::kBindings[row].path);
-        else if (row != error.row() || (!error.timedOut() && !answered))
+        else if (row != error.row() || !failingRowMayHold)
             unwritten.push_back(exchange::kBindings[row].path);
     }
     std::vector<std::string> lines;
     if (!written.empty())
         lines.push_back("Already written: " + joined(written) + ".");
-    if (error.timedOut())
+    if (unknown)
         lines.push_back("Not confirmed: " + std::string(error.binding().path) +
                         " (Quendra did not answer, so it may or may not hold the new value).");
     if (answered)
@@ -83,6 +85,12 @@ std::string whatToDoNext(const automation::Error& error)
     switch (error.finding()) {
     case automation::Error::Finding::RuntimeGone:
         return "Quendra is no longer running. Start it, then start Kesmira again.";
+    case automation::Error::Finding::BusGone:
+        return "The session bus went away, so Kesmira can no longer reach Quendra, which may still be running. "
+               "Start Kesmira again once the session bus is back.";
+    case automation::Error::Finding::StartedAnew:
+        return "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its "
+               "place. Start Kesmira again to attach to the new one.";
     case automation::Error::Finding::Disconnected:
         return "Quendra has let go of Kesmira's connection: it has stopped, or started anew. "
                "Check that it is running, then start Kesmira again.";
@@ -113,6 +121,8 @@ std::vector<std::string> detailsOf(std::exception_ptr error)
             details.push_back(next);
     } catch (const runtime_link::LookupError& e) {
         details.push_back(whereTheLookupFailed(e));
+        if (std::string next = whatToDoNext(e); !next.empty())
+            details.push_back(next);
     } catch (const automation::Error& e) {
         if (std::string next = whatToDoNext(e); !next.empty())
             details.push_back(next);

@@ -37,7 +37,7 @@ struct RowOutcome {
 RowOutcome outcomeOf(const RowError& error)
 {
     using Finding = automation::Error::Finding;
-    if (error.timedOut())
+    if (error.outcomeUnknown())
         return {kResultNotConfirmed, error.number()};
     if (error.finding() == Finding::AnswerNotUnderstood)
         return {kResultWritten, error.number(), true};

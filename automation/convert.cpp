@@ -143,7 +143,7 @@ std::string floatingText(Floating value, const NumberFormat& format)
     std::string text;
     for (const char* c = buffer; c != end; ++c) {
         if (*c == '.')
-            text += format.decimalSeparator;
+            text += decimalSeparatorOf(format);
         else
             text += *c == 'e' ? 'E' : *c;
     }

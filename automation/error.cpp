@@ -38,4 +38,8 @@ Error serverUnavailable() { return {kServerUnavailable, kServerUnavailableText, 
 
 Error disconnected() { return {kServerUnavailable, kServerUnavailableText, Error::Finding::Disconnected}; }
 
+Error busGone() { return {kServerUnavailable, kServerUnavailableText, Error::Finding::BusGone}; }
+
+Error startedAnew() { return {kServerUnavailable, kServerUnavailableText, Error::Finding::StartedAnew}; }
+
 }  // namespace automation::errors

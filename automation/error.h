@@ -21,8 +21,14 @@ public:
         // It gave up waiting for an answer that the operation's own call
         // needed first: that call was never made.
         TimedOutBeforeTheCall,
-        // The runtime's process, or the bus it was on, is gone.
+        // The runtime's process is gone.
         RuntimeGone,
+        // The session bus the runtime was reached on went away: whether the
+        // runtime still runs, nobody can tell.
+        BusGone,
+        // The runtime the panel attached to is gone, and another one now
+        // owns its name: it was started anew.
+        StartedAnew,
         // The runtime has let go of the object: it stopped, or it
         // registered a new one.
         Disconnected,
@@ -45,11 +51,16 @@ public:
     // The panel gave up waiting for the runtime's answer: the call may still
     // have been carried out, which a report must not deny.
     bool timedOut() const noexcept { return finding_ == Finding::TimedOut; }
+    // The call left the panel and no answer came back, whether the panel
+    // gave up waiting or the runtime or its bus went away meanwhile: the
+    // runtime may have carried it out.
+    bool outcomeUnknown() const noexcept { return timedOut() || unanswered_; }
     // What a lookup raises when no runtime is there to find, rather than
     // one that is there and failed.
     bool meansNoRuntime() const noexcept
     {
-        return finding_ == Finding::NotRunning || finding_ == Finding::RuntimeGone || finding_ == Finding::Disconnected;
+        return finding_ == Finding::NotRunning || finding_ == Finding::RuntimeGone || finding_ == Finding::BusGone ||
+               finding_ == Finding::Disconnected;
     }
 
     // The same number and description, with another finding.
@@ -57,6 +68,14 @@ public:
     {
         Error copy(*this);
         copy.finding_ = finding;
+        return copy;
+    }
+    // The same error, of a call that had been sent when it went unanswered,
+    // or (false) of one that provably never reached the runtime.
+    Error sentUnanswered(bool unanswered = true) const
+    {
+        Error copy(*this);
+        copy.unanswered_ = unanswered;
         return copy;
     }
 
@@ -67,6 +86,7 @@ private:
     int number_;
     std::string description_;
     Finding finding_;
+    bool unanswered_ = false;
 };
 
 namespace errors {
@@ -95,6 +115,10 @@ Error noAnswer(std::string_view member);
 Error serverUnavailable();
 // 462, found by the panel: the runtime has let go of the object.
 Error disconnected();
+// 462, found by the panel: the session bus itself went away.
+Error busGone();
+// 462, found by the panel: the runtime is gone and a new one owns its name.
+Error startedAnew();
 
 }  // namespace errors
 }  // namespace automation

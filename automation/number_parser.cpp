@@ -142,18 +142,8 @@ DecimalText normalised(bool negative, const std::string& digits, std::int64_t po
     return {negative, digits.substr(first, last - first + 1), pointPosition - static_cast<std::int64_t>(first)};
 }
 
-}  // namespace
-
-std::string_view trimBlanks(std::string_view text)
-{
-    while (const std::size_t size = leadingBlank(text))
-        text.remove_prefix(size);
-    while (const std::size_t size = trailingBlank(text))
-        text.remove_suffix(size);
-    return text;
-}
-
-std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFormat& format)
+// The text read under a format whose two separators differ.
+std::optional<DecimalText> parseWithDistinctSeparators(std::string_view text, const NumberFormat& format)
 {
     std::string_view rest = trimBlanks(text);
     const bool negative = takeMinus(rest);
@@ -169,6 +159,39 @@ std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFo
     if (!exponent || !rest.empty())
         return std::nullopt;
     return normalised(negative, digits, integerDigits + *exponent);
+}
+
+bool sameNumber(const DecimalText& a, const DecimalText& b)
+{
+    return a.isZero() ? b.isZero()
+                      : a.negative == b.negative && a.digits == b.digits && a.pointPosition == b.pointPosition;
+}
+
+}  // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (const std::size_t size = leadingBlank(text))
+        text.remove_prefix(size);
+    while (const std::size_t size = trailingBlank(text))
+        text.remove_suffix(size);
+    return text;
+}
+
+std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFormat& format)
+{
+    const NumberFormat usable{std::string(decimalSeparatorOf(format)), format.groupSeparator};
+    if (usable.decimalSeparator != usable.groupSeparator)
+        return parseWithDistinctSeparators(text, usable);
+    // One separator for both (a format set so by hand): the text is read
+    // once as having no grouping and once as having no fraction. One that
+    // reads both ways as different numbers ("1,234") is no number, since
+    // nobody can tell which one the user meant.
+    const auto asFraction = parseWithDistinctSeparators(text, {usable.decimalSeparator, ""});
+    const auto asGrouping = parseWithDistinctSeparators(text, {"", usable.groupSeparator});
+    if (asFraction && asGrouping && !sameNumber(*asFraction, *asGrouping))
+        return std::nullopt;
+    return asFraction ? asFraction : asGrouping;
 }
 
 }  // namespace automation

@@ -22,7 +22,10 @@ struct DecimalText {
 };
 
 // Reads a number as a user writes it: blanks around, a sign, the regional
-// separators (digits grouped by threes), an exponent. Gives nothing when the text is not a number.
+// separators (digits grouped by threes), an exponent. Gives nothing when the
+// text is not a number, or when the format has one separator for both and
+// the text reads as two different numbers. A format without a decimal
+// separator reads a fraction after the invariant ".".
 std::optional<DecimalText> parseNumberText(std::string_view text, const NumberFormat& format);
 
 // The text without the blanks around it: space, tab, line feed, carriage

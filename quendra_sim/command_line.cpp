@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string_view>
 
 #include "automation/dbus/bus_mapping.h"
@@ -195,6 +196,21 @@ int positiveNumber(std::string_view option, std::string_view what, std::string_v
     return number;
 }
 
+// The options that make the stand-in fail as a runtime can, beyond those
+// above.
+bool takeFaultOption(Options& options, std::string_view arg, std::string_view name,
+                     const std::function<std::string()>& value)
+{
+    if (name == "--leave-at-write")
+        options.leaveAtWrite = positiveNumber(name, "a count", value());
+    else if (arg == "--no-real-time-db") {
+        requireComStandIn(arg);
+        options.noRealTimeDb = true;
+    } else
+        return false;
+    return true;
+}
+
 // Options may also be written --name=value.
 bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::string_view arg)
 {
@@ -203,6 +219,8 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     auto value = [&] {
         return equals == std::string_view::npos ? reader.valueOf(name) : std::string(arg.substr(equals + 1));
     };
+    if (takeFaultOption(options, arg, name, value))
+        return true;
     if (name == "--class-id")
         options.classId = value();
     else if (name == "--read-only")

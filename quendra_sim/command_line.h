@@ -34,6 +34,13 @@ struct Options {
     // Faults leave their details to a deferred fill-in, a function of the
     // stand-in's own. quendra-sim.exe only.
     bool deferredErrors = false;
+    // Carries out this write (counted from 1), reports it, and ends the
+    // process before answering it, as a runtime that crashes or exits with
+    // a call in hand; 0 never.
+    int leaveAtWrite = 0;
+    // GetRealTimeDB answers Nothing. quendra-sim.exe only: the bus has no
+    // null object.
+    bool noRealTimeDb = false;
     bool help = false;
     bool version = false;
 };
@@ -41,7 +48,8 @@ struct Options {
 // quendra-sim [--class-id ID] [--read-only PATH]... [--set-answer VALUE]
 //             [--variables FILE]... [--freeze-after-writes N]
 //             [--renew-after-reads N] [--reject-calls] [--hold-first-write MS]
-//             [--deferred-errors] [--help] [--version] [--]
+//             [--deferred-errors] [--leave-at-write N] [--no-real-time-db]
+//             [--help] [--version] [--]
 //             [PATH=VALUE ...]
 // PATH=VALUE splits at the first "="; a path given twice keeps the later
 // value, wherever it came from. A --variables file holds one PATH=VALUE a

@@ -14,7 +14,10 @@ std::string ready(std::string_view classId, std::string_view busName)
     return "ready " + join(shownName(classId), shownName(busName));
 }
 
-std::string gotRealTimeDb(std::string_view objectPath) { return "call GetRealTimeDB -> " + shownName(objectPath); }
+std::string gotRealTimeDb(std::string_view objectPath)
+{
+    return "call GetRealTimeDB -> " + (objectPath.empty() ? std::string("Nothing") : shownName(objectPath));
+}
 
 std::string gotValue(std::string_view path, const Value& value)
 {
@@ -40,5 +43,7 @@ std::string changed(std::string_view path, const Value& before, const Value& aft
 {
     return "changed " + join(shownName(path), describe(before)) + " -> " + describe(after);
 }
+
+std::string leftUnanswered(int write) { return "left without answering write " + std::to_string(write); }
 
 }  // namespace quendra_sim::lines

@@ -11,7 +11,7 @@ namespace quendra_sim::lines {
 
 // "ready <classId> <busName>"
 std::string ready(std::string_view classId, std::string_view busName);
-// "call GetRealTimeDB -> /Quendra/RealTimeDB"
+// "call GetRealTimeDB -> /Quendra/RealTimeDB", or "-> Nothing"
 std::string gotRealTimeDb(std::string_view objectPath);
 // "call GetVariableValue <path> -> <value>"
 std::string gotValue(std::string_view path, const Value& value);
@@ -23,5 +23,7 @@ std::string failed(std::string_view member, std::string_view path, std::string_v
 std::string rejected(std::string_view member, std::string_view errorName);
 // "changed <path> <old value> -> <new value>"
 std::string changed(std::string_view path, const Value& before, const Value& after);
+// "left without answering write <n>"
+std::string leftUnanswered(int write);
 
 }  // namespace quendra_sim::lines

@@ -1,5 +1,6 @@
 #include "quendra_sim/runtime.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "quendra_sim/output_lines.h"
@@ -31,6 +32,8 @@ Runtime::Runtime(Options options, LineSink sink)
       index_(variables_.size()),
       readOnly_(options.readOnly.begin(), options.readOnly.end()),
       setAnswer_(std::move(options.setAnswer)),
+      leaveAtWrite_(options.leaveAtWrite),
+      noRealTimeDb_(options.noRealTimeDb),
       sink_(std::move(sink))
 {
     for (std::size_t i = 0; i < variables_.size(); ++i)
@@ -39,7 +42,7 @@ Runtime::Runtime(Options options, LineSink sink)
 
 std::string Runtime::getRealTimeDb()
 {
-    std::string path(runtime_link::kRealTimeDbPath);
+    std::string path(noRealTimeDb_ ? "" : runtime_link::kRealTimeDbPath);
     sink_(lines::gotRealTimeDb(path));
     return path;
 }
@@ -59,6 +62,11 @@ Value Runtime::setVariableValue(std::string_view path, std::int16_t value)
     const Value before = std::exchange(stored, value);
     sink_(lines::changed(path, before, stored));
     sink_(lines::wroteValue(path, value, setAnswer_));
+    if (++writes_ == leaveAtWrite_) {
+        // No destructor, no answer: the caller is left with its call out.
+        sink_(lines::leftUnanswered(writes_));
+        std::_Exit(0);
+    }
     return setAnswer_;
 }
 

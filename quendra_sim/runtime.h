@@ -32,13 +32,15 @@ public:
     // them.
     Runtime(Options options, LineSink sink);
 
-    // The object path that GetRealTimeDB answers.
+    // The object path that GetRealTimeDB answers; empty for Nothing.
     std::string getRealTimeDb();
     // Throws Fault (UnknownVariable).
     Value getVariableValue(std::string_view path);
     // Stores the value as Int16 and returns the set-answer. A value equal to
     // the stored one is still stored and still reported as "changed".
     // Throws Fault (UnknownVariable, ReadOnly); a failed write changes nothing.
+    // With --leave-at-write, the process ends in that write, once it is
+    // stored and reported, and this never returns.
     Value setVariableValue(std::string_view path, std::int16_t value);
 
     // The transport answered a call with an error of its own (unknown
@@ -62,6 +64,9 @@ private:
     PathIndex index_;
     std::unordered_set<std::string, PathHash, std::equal_to<>> readOnly_;
     Value setAnswer_;
+    int leaveAtWrite_;
+    int writes_ = 0;
+    bool noRealTimeDb_;
     LineSink sink_;
 };
 

@@ -69,11 +69,12 @@ Variant RuntimeLink::onRealTimeDb(std::string_view member, const std::vector<Arg
         using Finding = automation::Error::Finding;
         if (dbAnswered)
             throw;
+        const automation::Error unsent = e.sentUnanswered(false);
         if (e.finding() == Finding::AnswerNotUnderstood)
-            throw e.foundAs(Finding::None);
+            throw unsent.foundAs(Finding::None);
         if (e.finding() == Finding::TimedOut)
-            throw e.foundAs(Finding::TimedOutBeforeTheCall);
-        throw;
+            throw unsent.foundAs(Finding::TimedOutBeforeTheCall);
+        throw unsent;
     }
 }
 

@@ -88,6 +88,27 @@ Error errorOf(HRESULT result)
 
 namespace {
 
+// The failures of a call that can come after it reached the runtime. Those
+// that say the call did not execute (the _DNE ones), and CO_E_OBJNOTCONNECTED,
+// which the proxy gives without calling, are not among them.
+bool mayHaveExecuted(HRESULT result)
+{
+    switch (result) {
+    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+    case HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF):
+    case RPC_E_DISCONNECTED:
+    case RPC_E_SERVER_DIED: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+Error errorOfSentCall(HRESULT result) { return errorOf(result).sentUnanswered(mayHaveExecuted(result)); }
+
+namespace {
+
 Error raisedError(const EXCEPINFO& exception)
 {
     const std::string description = bstrText(exception.bstrDescription);

@@ -39,16 +39,6 @@ com_ptr<IDispatch> runningDispatch(const CLSID& clsid)
     return dispatch;
 }
 
-// The document of a runtime that is in the running object table but did
-// not hand its object over within the call timeout: it runs and does not
-// answer, which every call to it reports at once. The panel then tells the
-// operator so, as for a runtime that stops answering later, rather than
-// that no runtime runs.
-class UnansweredDocument : public Object {
-public:
-    Variant call(std::string_view, const std::vector<Argument>&) override { throw errors::noAnswer("GetActiveObject"); }
-};
-
 }  // namespace
 
 ObjectRef ComObjectLookup::getActiveObject(std::string_view classId)
@@ -57,10 +47,11 @@ ObjectRef ComObjectLookup::getActiveObject(std::string_view classId)
     check(CLSIDFromProgID(toUtf16(classId).c_str(), &clsid));  // the registry only
     // A class identifier with no running object fails at once
     // (MK_E_UNAVAILABLE); only a registered runtime can keep it waiting.
-    std::optional<com_ptr<IDispatch>> dispatch = answerOrNothing([clsid] { return runningDispatch(clsid); });
-    if (!dispatch)
-        return std::make_shared<UnansweredDocument>();
-    return std::make_shared<ComObject>(std::move(*dispatch));
+    // A runtime that is in the table but does not hand its object over in
+    // time runs and does not answer: the lookup under this class identifier
+    // failed, which is not finding none.
+    return std::make_shared<ComObject>(
+        answerWithinTimeout("GetActiveObject", [clsid] { return runningDispatch(clsid); }));
 }
 
 }  // namespace automation::com

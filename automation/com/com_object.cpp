@@ -80,7 +80,7 @@ struct Invocation {
         if (outcome == DISP_E_EXCEPTION)
             throw errorOf(exception.filled(inThisProcess(*target.get())));
         if (FAILED(outcome))
-            throw errorOf(outcome);
+            throw errorOfSentCall(outcome);
         return fromVariant(*result.get(), member);
     }
 };

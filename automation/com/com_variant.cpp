@@ -95,7 +95,7 @@ std::string decimalText(const VARIANT& value, std::string_view member)
 {
     std::string text = platformText(value, LOCALE_INVARIANT, member);
     if (const auto point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, platform::userNumberFormat().decimalSeparator);
+        text.replace(point, 1, automation::decimalSeparatorOf(platform::userNumberFormat()));
     return text;
 }
 

@@ -36,7 +36,33 @@ bool hasLeft(BusConnection& bus, const std::string& uniqueName)
            dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) && !owned;
 }
 
-Error timedOut(BusConnection& bus, const std::string& destination, const char* member)
+// True only when the bus says, in time, that a connection other than
+// `uniqueName` now owns `name`.
+bool ownedByAnother(BusConnection& bus, std::string_view name, const std::string& uniqueName)
+{
+    unique_message ask(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "GetNameOwner"));
+    const std::string asked(name);
+    const char* text = asked.c_str();
+    if (!ask || !dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+        throw std::bad_alloc();
+    const BusConnection::Exchange answer = bus.exchange(ask.get(), kFollowUpQuestionBound);
+    const char* owner = nullptr;
+    return answer.outcome == BusConnection::Outcome::Answered &&
+           dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+           dbus_message_get_args(answer.reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) &&
+           uniqueName != owner;
+}
+
+// What the bus said the destination is: gone, or gone with a new runtime
+// under the name it was found by.
+Error goneOrStartedAnew(BusConnection& bus, const std::string& destination, std::string_view foundAs)
+{
+    if (!foundAs.empty() && ownedByAnother(bus, foundAs, destination))
+        return errors::startedAnew();
+    return errors::serverUnavailable();
+}
+
+Error timedOut(BusConnection& bus, const std::string& destination, const char* member, std::string_view foundAs)
 {
     if (destination == kBusName) {
         // A bus that does not answer its own methods is of no further use:
@@ -47,7 +73,7 @@ Error timedOut(BusConnection& bus, const std::string& destination, const char* m
             .foundAs(Error::Finding::NotRunning);
     }
     if (hasLeft(bus, destination))
-        return errors::serverUnavailable();
+        return goneOrStartedAnew(bus, destination, foundAs).sentUnanswered();
     return errors::noAnswer(member);
 }
 
@@ -66,7 +92,11 @@ std::string errorText(DBusMessage* reply)
 // NoReply from the bus means the runtime left without answering, if the bus
 // confirms it has gone. From the runtime these are just its own errors,
 // numbered alike, while it still runs.
-Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destination)
+// Whether the call reached the runtime matters to a write: the bus does not
+// deliver to a name that has no owner, so after ServiceUnknown or
+// NameHasNoOwner the call went nowhere; a NoReply or a Disconnected from the
+// bus comes after the call was delivered, and what it did is unknown.
+Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destination, std::string_view foundAs)
 {
     const std::string name = dbus_message_get_error_name(reply) ? dbus_message_get_error_name(reply) : "";
     const std::string_view fault =
@@ -75,26 +105,36 @@ Error errorOf(BusConnection& bus, DBusMessage* reply, const std::string& destina
     const bool fromBus = sender && sender == kBusName;
     if (isOneOf(fault, {"UnknownMethod", "UnknownObject", "UnknownInterface"}))
         return errors::notSupported();
-    if (isOneOf(fault, {"ServiceUnknown", "NameHasNoOwner", "Disconnected"}))
-        return fromBus ? errors::serverUnavailable() : errors::serverUnavailable().foundAs(Error::Finding::None);
-    if (fault == "NoReply" && fromBus && destination != kBusName && hasLeft(bus, destination))
-        return errors::serverUnavailable();
-    return errors::automationError(name + ": " + errorText(reply));
+    const bool gone = isOneOf(fault, {"ServiceUnknown", "NameHasNoOwner", "Disconnected"});
+    const Error refused = errors::automationError(name + ": " + errorText(reply));
+    if (!fromBus)
+        return gone ? errors::serverUnavailable().foundAs(Error::Finding::None) : refused;
+    if (destination == kBusName)
+        return gone ? errors::serverUnavailable() : refused;
+    if (isOneOf(fault, {"ServiceUnknown", "NameHasNoOwner"}))
+        return goneOrStartedAnew(bus, destination, foundAs);
+    if (fault == "Disconnected")
+        return errors::serverUnavailable().sentUnanswered();
+    if (fault == "NoReply" && hasLeft(bus, destination))
+        return goneOrStartedAnew(bus, destination, foundAs).sentUnanswered();
+    return fault == "NoReply" ? refused.sentUnanswered() : refused;
 }
 
 }  // namespace
 
-unique_message callOnBus(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound)
+unique_message callOnBus(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound,
+                         std::string_view foundAs)
 {
     const std::string destination = dbus_message_get_destination(call) ? dbus_message_get_destination(call) : "";
     BusConnection::Exchange answer = bus.exchange(call, bound);
     switch (answer.outcome) {
-    case BusConnection::Outcome::Disconnected: throw errors::serverUnavailable();
-    case BusConnection::Outcome::TimedOut: throw timedOut(bus, destination, dbus_message_get_member(call));
+    case BusConnection::Outcome::NotSent: throw bus.lost() ? errors::busGone() : errors::serverUnavailable();
+    case BusConnection::Outcome::Disconnected: throw errors::busGone().sentUnanswered();
+    case BusConnection::Outcome::TimedOut: throw timedOut(bus, destination, dbus_message_get_member(call), foundAs);
     case BusConnection::Outcome::Answered: break;
     }
     if (dbus_message_get_type(answer.reply.get()) == DBUS_MESSAGE_TYPE_ERROR)
-        throw errorOf(bus, answer.reply.get(), destination);
+        throw errorOf(bus, answer.reply.get(), destination, foundAs);
     return std::move(answer.reply);
 }
 

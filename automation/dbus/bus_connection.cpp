@@ -151,7 +151,7 @@ BusConnection::Exchange BusConnection::answerTo(std::uint32_t serial, const char
 {
     const auto deadline = Clock::now() + bound;
     if (failed_ || !connection_)
-        return {Outcome::Disconnected, {}};
+        return {Outcome::NotSent, {}};
     return await(serial, from, deadline);
 }
 
@@ -159,7 +159,7 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
 {
     const auto deadline = Clock::now() + bound;
     if (!connect(deadline))
-        return {Outcome::Disconnected, {}};
+        return {Outcome::NotSent, {}};
     // A message sent before keeps its serial; a copy gets a new one, so that
     // a late answer to the earlier send is never taken for this one's.
     unique_message copy;
@@ -189,6 +189,8 @@ bool BusConnection::answers(Clock::time_point deadline)
 }
 
 void BusConnection::giveUp() { failed_ = true; }
+
+bool BusConnection::lost() const { return connection_ && !dbus_connection_get_is_connected(connection_.get()); }
 
 int BusConnection::socket() const
 {

@@ -33,7 +33,10 @@ public:
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
-    enum class Outcome { Answered, TimedOut, Disconnected };
+    // NotSent: the bus cannot be reached, or was lost before the call
+    // could go out. Disconnected: the connection was lost while the call
+    // was out.
+    enum class Outcome { Answered, TimedOut, NotSent, Disconnected };
     struct Exchange {
         Outcome outcome;
         unique_message reply;  // a method return or an error, when answered
@@ -41,7 +44,7 @@ public:
 
     // Sends a method call without auto-start and waits for its reply, but not
     // past `bound` from now. Opens the connection first if needed; a bus that
-    // cannot be reached, or that has once failed to answer, is Disconnected.
+    // cannot be reached, or that has once failed to answer, is NotSent.
     Exchange exchange(DBusMessage* call, std::chrono::milliseconds bound);
 
     // Opens the connection now, if it is not open: connects, authenticates
@@ -65,8 +68,11 @@ public:
     bool answers(std::chrono::steady_clock::time_point deadline);
 
     // The bus has failed to answer a call of its own: it is given up, and
-    // every later exchange is Disconnected at once.
+    // every later exchange is NotSent at once.
     void giveUp();
+
+    // True once a connection that was made has been lost: the bus went away.
+    bool lost() const;
 
     // The open connection's socket, or -1: for a watch that must not go
     // through libdbus (automation/dbus/silent_bus_probe.h).

@@ -32,7 +32,7 @@ ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
     if (!dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) ||
         !dbus_validate_bus_name(owner, nullptr))
         throw errors::serverUnavailable();
-    return std::make_shared<DBusObject>(bus_, owner, std::string(kDocumentPath));
+    return std::make_shared<DBusObject>(bus_, owner, std::string(kDocumentPath), busName);
 }
 
 std::chrono::milliseconds DBusObjectLookup::bound()

@@ -78,6 +78,7 @@ Error noAutomationValue(std::string_view member, const std::string& signature)
 struct Where {
     const std::shared_ptr<BusConnection>& bus;
     const std::string& uniqueName;
+    const std::string& foundAs;
 };
 
 Variant decodeValue(DBusMessageIter& iter, std::string_view member, const Where& where)
@@ -99,7 +100,8 @@ Variant decodeValue(DBusMessageIter& iter, std::string_view member, const Where&
     case DBUS_TYPE_DOUBLE: return basicOf<double>(iter);
     case DBUS_TYPE_STRING: return std::string(basicOf<const char*>(iter));
     case DBUS_TYPE_OBJECT_PATH:
-        return ObjectRef(std::make_shared<DBusObject>(where.bus, where.uniqueName, basicOf<const char*>(iter)));
+        return ObjectRef(
+            std::make_shared<DBusObject>(where.bus, where.uniqueName, basicOf<const char*>(iter), where.foundAs));
     default: throw noAutomationValue(member, signatureOf(iter));
     }
 }
@@ -125,8 +127,9 @@ Variant decodeReply(DBusMessage* reply, std::string_view member, const Where& wh
 
 }  // namespace
 
-DBusObject::DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path)
-    : bus_(std::move(bus)), uniqueName_(std::move(uniqueName)), path_(std::move(path))
+DBusObject::DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path,
+                       std::string foundAs)
+    : bus_(std::move(bus)), uniqueName_(std::move(uniqueName)), path_(std::move(path)), foundAs_(std::move(foundAs))
 {
 }
 
@@ -138,8 +141,8 @@ Variant DBusObject::call(std::string_view member, const std::vector<Argument>& a
     dbus_message_iter_init_append(message.get(), &iter);
     for (const Argument& argument : arguments)
         appendArgument(iter, argument.value);
-    const unique_message reply = callOnBus(*bus_, message.get());
-    return decodeReply(reply.get(), member, Where{bus_, uniqueName_});
+    const unique_message reply = callOnBus(*bus_, message.get(), kCallBound, foundAs_);
+    return decodeReply(reply.get(), member, Where{bus_, uniqueName_, foundAs_});
 }
 
 }  // namespace automation::dbus

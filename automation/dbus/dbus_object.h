@@ -11,9 +11,11 @@ class BusConnection;
 
 // A late-bound object on the bus: a connection's unique name and an object
 // path. Members are called by name, with no interface and no introspection.
+// The well-known name the connection was found under tells, once it has
+// gone, whether a new runtime has taken its place.
 class DBusObject : public Object {
 public:
-    DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path);
+    DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path, std::string foundAs);
 
     Variant call(std::string_view member, const std::vector<Argument>& arguments) override;
     std::string location() const override { return uniqueName_; }
@@ -22,6 +24,7 @@ private:
     std::shared_ptr<BusConnection> bus_;
     std::string uniqueName_;
     std::string path_;
+    std::string foundAs_;
 };
 
 }  // namespace automation::dbus

@@ -30,9 +30,9 @@ Outcome DocumentObject::invoke(DISPID, const Arguments& arguments, VARIANT& resu
 {
     if (arguments.size() != 0)
         return rejected(runtime_link::kGetRealTimeDB, DISP_E_BADPARAMCOUNT);
-    runtime().getRealTimeDb();
+    const bool nothing = runtime().getRealTimeDb().empty();
     V_VT(&result) = VT_DISPATCH;
-    V_DISPATCH(&result) = automation::com::com_ptr<IDispatch>::copy(realTimeDb_.get()).detach();
+    V_DISPATCH(&result) = nothing ? nullptr : automation::com::com_ptr<IDispatch>::copy(realTimeDb_.get()).detach();
     return {};
 }
 

@@ -357,6 +357,11 @@ int Runtime::run()
             floodSome();
         sendDue();
     }
+    // Its bus has gone: what it still holds goes too, so that a sanitized
+    // build ends without a leak to report.
+    held_.clear();
+    automation::dbus::closePrivate(bus_);
+    bus_ = nullptr;
     return 0;
 }
 

@@ -106,10 +106,25 @@ public:
 
     bool running() const { return !address_.isEmpty(); }
     qint64 pid() const { return daemon_.processId(); }
-    void freeze() const { ::kill(pid_t(pid()), SIGSTOP); }
-    void thaw() const { ::kill(pid_t(pid()), SIGCONT); }
+    void freeze() const { signal(SIGSTOP); }
+    void thaw() const { signal(SIGCONT); }
+    // Ends the daemon, as a session that is going away does, and waits for
+    // it to be gone.
+    bool end()
+    {
+        daemon_.terminate();
+        return daemon_.waitForFinished(5000) || daemon_.state() == QProcess::NotRunning;
+    }
 
 private:
+    // Once the daemon has ended its pid is 0, which kill() would take for
+    // the whole process group: the test runner and every test beside it.
+    void signal(int number) const
+    {
+        if (pid() > 0)
+            ::kill(pid_t(pid()), number);
+    }
+
     QByteArray previous_;
     QByteArray address_;
     QProcess daemon_;

@@ -1,8 +1,10 @@
 // The window in-process when the session bus itself stops answering
 // (SIGSTOP on a bus daemon of the test's own): at start-up, once connected,
-// and while a write waits. Each case runs in a process of its own (see CMakeLists.txt),
-// so that nothing connected before can stand in for the frozen bus.
+// and while a write waits; and when the bus goes away under the window. Each case runs in a process of its own (see
+// CMakeLists.txt), so that nothing connected before can stand in for the frozen bus.
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "automation/error.h"
 
@@ -25,6 +27,8 @@ private slots:
     void frozenBusAtStartIsNoRuntime();
     void busFrozenAfterConnectingCostsOneBound();
     void frozenBusDuringAWriteIsNoAnswer();
+    void busGoneUnderTheWindow_data();
+    void busGoneUnderTheWindow();
 };
 
 // A bus that does not answer at start-up is no bus to find a runtime on:
@@ -90,6 +94,58 @@ void TestFrozenBus::busFrozenAfterConnectingCostsOneBound()
     QCOMPARE(panel.loadEnd, 1);
     QCOMPARE(panel.dialogs.summary(), QStringList{kAbsence});
     QVERIFY2(spent >= kBoundMs && spent <= kBoundMs + kLoadMarginMs, qPrintable(QString("took %1 ms").arg(spent)));
+}
+
+void TestFrozenBus::busGoneUnderTheWindow_data()
+{
+    QTest::addColumn<bool>("duringTheWrite");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("before Set Values") << false << "Nothing was written.";
+    QTest::newRow("while the first write waits")
+        << true
+        << "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new value).\n"
+           "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.";
+}
+
+// The bus daemon ends (the session is going): the runtime may well still
+// run, so the advice names the bus, not Quendra. A write that had gone out
+// when the bus went is not confirmed; none that had not is written.
+void TestFrozenBus::busGoneUnderTheWindow()
+{
+    QFETCH(bool, duringTheWrite);
+    QFETCH(QString, written);
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    SimProcess runtime(
+        duringTheWrite ? QStringList{"--on", "SetVariableValue=silent", "VAR00001=12"} : QStringList{},
+        duringTheWrite ? QStringLiteral(KESMIRA_HOSTILE_RUNTIME_PATH) : QStringLiteral(KESMIRA_SIM_PATH));
+    QVERIFY(runtime.waitReady());
+    Panel panel;
+    QVERIFY(panel.loaded);
+    std::thread ending;
+    if (duringTheWrite)
+        ending = std::thread([pid = bus.pid()] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ::kill(pid_t(pid), SIGTERM);
+        });
+    else
+        QVERIFY(bus.end());
+    const qint64 spent = panel.pressSetValues();
+    if (ending.joinable()) {
+        ending.join();
+        QVERIFY(bus.end());
+    }
+    QCOMPARE(panel.exitCode(), 2);
+    QCOMPARE(panel.dialogs.summary(),
+             QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
+                         "unavailable\n\nSet Values stopped while writing VAR00001.\n" +
+                         written +
+                         "\n\nThe session bus went away, so Kesmira can no longer reach Quendra, which may still be "
+                         "running. Start Kesmira again once the session bus is back."});
+    QVERIFY2(spent < 4000, qPrintable(QString("took %1 ms").arg(spent)));
+    // The runtime ends with its bus. Killed while it ends, a sanitized build
+    // would report that its leak check could not stop it.
+    QVERIFY(runtime.waitEnded());
 }
 
 QTEST_MAIN(TestFrozenBus)

@@ -42,6 +42,26 @@ const QString kGone = QStringLiteral(
     "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
     "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
     "Quendra is no longer running. Start it, then start Kesmira again.");
+const QString kStartedAnew = QStringLiteral(
+    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
+    "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
+    "Start Kesmira again to attach to the new one.");
+
+// Attaches, types 99 into the first box and presses "Set Values", which
+// must end the program with 2: the reports the window showed, or what went
+// wrong instead.
+QStringList reportsOfSetValues()
+{
+    Panel panel;
+    if (!panel.loaded)
+        return {"not loaded"};
+    panel.setText("Text1", "99");
+    panel.pressSetValues();
+    if (panel.exitCode() != 2)
+        return {QString("exit code %1").arg(panel.exitCode())};
+    return panel.dialogs.summary();
+}
 
 }  // namespace
 
@@ -53,6 +73,8 @@ private slots:
     void runtimeGoneBeforeSetValues();
     void frozenRuntimeFailsAfterTheCallTimeout();
     void writeWithAnAnswerNotUnderstoodWasWritten();
+    void writeCarriedOutThenLeftUnanswered_data();
+    void writeCarriedOutThenLeftUnanswered();
     void unaskedMessagesChangeNothing_data();
     void unaskedMessagesChangeNothing();
 };
@@ -60,8 +82,9 @@ private slots:
 void TestPanelFaults::runtimeGoneBeforeSetValues_data()
 {
     QTest::addColumn<bool>("restart");
-    QTest::newRow("killed") << false;
-    QTest::newRow("restarted under the same class identifier") << true;
+    QTest::addColumn<QString>("report");
+    QTest::newRow("killed") << false << kGone;
+    QTest::newRow("restarted under the same class identifier") << true << kStartedAnew;
 }
 
 // A reference binds to the process that was attached; once that is gone the
@@ -69,6 +92,7 @@ void TestPanelFaults::runtimeGoneBeforeSetValues_data()
 void TestPanelFaults::runtimeGoneBeforeSetValues()
 {
     QFETCH(bool, restart);
+    QFETCH(QString, report);
     auto first = std::make_unique<SimProcess>();
     QVERIFY(first->waitReady());
     Panel panel;
@@ -82,7 +106,7 @@ void TestPanelFaults::runtimeGoneBeforeSetValues()
     }
     const qint64 spent = panel.pressSetValues();
     QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.summary(), QStringList{kGone});
+    QCOMPARE(panel.dialogs.summary(), QStringList{report});
     QVERIFY2(spent < 1000, qPrintable(QString("took %1 ms").arg(spent)));
     if (second) {
         QCOMPARE(second->count("call "), 0);  // not a single call reached it
@@ -119,12 +143,7 @@ void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
 {
     SimProcess sim({"--set-answer", "text:OK"});
     QVERIFY(sim.waitReady());
-    Panel panel;
-    QVERIFY(panel.loaded);
-    panel.setText("Text1", "99");
-    panel.pressSetValues();
-    QCOMPARE(panel.exitCode(), 2);
-    QCOMPARE(panel.dialogs.summary(),
+    QCOMPARE(reportsOfSetValues(),
              QStringList{"error: Run-time error '13':\n\nType mismatch\n\n"
                          "Set Values stopped while writing VAR00001.\n"
                          "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not "
@@ -132,6 +151,44 @@ void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
                          "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."});
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(99)));
     QCOMPARE(sim.count("call SetVariableValue"), 1);
+}
+
+void TestPanelFaults::writeCarriedOutThenLeftUnanswered_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("the first") << "1"
+                               << "changed VAR00001 Int16 12 -> Int16 99"
+                               << "Set Values stopped while writing VAR00001.\n"
+                                  "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new "
+                                  "value).\n"
+                                  "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.";
+    QTest::newRow("the third") << "3"
+                               << "changed ChildPrj\\VAR00001 Double 3.75 -> Int16 4"
+                               << "Set Values stopped while writing ChildPrj\\VAR00001.\n"
+                                  "Already written: VAR00001, VAR00002.\n"
+                                  "Not confirmed: ChildPrj\\VAR00001 (Quendra did not answer, so it may or may not "
+                                  "hold the new value).\n"
+                                  "Not written: ChildPrj\\VAR00002.";
+}
+
+// A runtime that stores the value and then ends before it answers: the bus
+// says it left without replying. The write may have been carried out (it
+// was), so the report must not deny it.
+void TestPanelFaults::writeCarriedOutThenLeftUnanswered()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    SimProcess sim({"--leave-at-write", write});
+    QVERIFY(sim.waitReady());
+    QCOMPARE(reportsOfSetValues(),
+             QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
+                         "unavailable\n\n" +
+                         written + "\n\nQuendra is no longer running. Start it, then start Kesmira again."});
+    QVERIFY(sim.waitForLine("left without answering write " + write));
+    QVERIFY2(sim.lines().contains(stored), qPrintable(sim.lines().join('|')));
 }
 
 void TestPanelFaults::unaskedMessagesChangeNothing_data()

@@ -222,12 +222,17 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("described");
     QTest::addColumn<bool>("answerNotUnderstood");
-    for (const tests::support::FailureRow& row : tests::support::failureRows("'as'")) {
+    QTest::addColumn<bool>("outcomeUnknown");
+    std::vector<tests::support::FailureRow> rows = tests::support::failureRows("'as'");
+    // The bus says that the runtime left without answering.
+    rows.push_back({"carried out, left unanswered", {"--leave-at-write", "1"}, "write VAR00001", 462, "", false, true});
+    for (const tests::support::FailureRow& row : rows) {
         QStringList simArguments;
         for (const std::string& argument : row.simArguments)
             simArguments << QString::fromStdString(argument);
         QTest::newRow(row.name.c_str()) << simArguments << QString::fromStdString(row.operation) << row.number
-                                        << QString::fromStdString(row.described) << row.answerNotUnderstood;
+                                        << QString::fromStdString(row.described) << row.answerNotUnderstood
+                                        << row.outcomeUnknown;
     }
 }
 
@@ -238,6 +243,7 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     QFETCH(int, number);
     QFETCH(QString, described);
     QFETCH(bool, answerNotUnderstood);
+    QFETCH(bool, outcomeUnknown);
     SimProcess sim(simArguments);
     QVERIFY(sim.waitReady());
     Panel panel;
@@ -249,6 +255,7 @@ void TestRuntimeLink::failedCallsMapToErrorNumbers()
     QCOMPARE(got, number);
     QVERIFY2(description.contains(described), qPrintable(description));
     QCOMPARE(raised.finding == automation::Error::Finding::AnswerNotUnderstood, answerNotUnderstood);
+    QCOMPARE(raised.outcomeUnknown, outcomeUnknown);
 }
 
 void TestRuntimeLink::runtimeKilledBetweenCalls()
@@ -275,7 +282,10 @@ void TestRuntimeLink::restartedRuntimeIsANewObject()
     first->kill();
     SimProcess second;
     QVERIFY(second.waitReady());
-    QCOMPARE(raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); }).number, 462);
+    const tests::support::Raised raised = raisedBy([&] { panel.link.WriteVariable("VAR00001", 99); });
+    QCOMPARE(raised.number, 462);
+    QCOMPARE(raised.finding, automation::Error::Finding::StartedAnew);
+    QVERIFY(!raised.outcomeUnknown);
     QCOMPARE(second.count("call "), 0);
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(short(12)));
 }

@@ -100,6 +100,7 @@ struct Raised {
     int number = 0;
     std::string description;
     automation::Error::Finding finding = automation::Error::Finding::None;
+    bool outcomeUnknown = false;
 };
 
 inline Raised raisedBy(const std::function<void()>& action)
@@ -107,7 +108,7 @@ inline Raised raisedBy(const std::function<void()>& action)
     try {
         action();
     } catch (const automation::Error& e) {
-        return {e.number(), e.description(), e.finding()};
+        return {e.number(), e.description(), e.finding(), e.outcomeUnknown()};
     }
     return {};
 }

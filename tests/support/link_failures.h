@@ -26,6 +26,9 @@ struct FailureRow {
     // The error says that the call was carried out, and only its answer
     // could not be taken.
     bool answerNotUnderstood = false;
+    // The error says that the call went out and no answer came: the
+    // runtime may have carried it out.
+    bool outcomeUnknown = false;
 };
 
 // `unsupportedType` is the backend's name for an array of texts, a type the

@@ -35,6 +35,8 @@ struct MemoryRuntime {
     // Lookups that fail, by class identifier, with the error they raise;
     // the others find the runtime.
     std::map<std::string, automation::Error> lookupFailures;
+    // GetRealTimeDB answers Nothing.
+    bool noDatabase = false;
 };
 
 // What a lookup raises when nothing runs under a class identifier.
@@ -80,6 +82,8 @@ public:
     ~MemoryDocument() override { --runtime_.liveDocuments; }
     automation::Variant call(std::string_view, const std::vector<automation::Argument>&) override
     {
+        if (runtime_.noDatabase)
+            return automation::ObjectRef{};
         return automation::ObjectRef(std::make_shared<MemoryDatabase>(runtime_));
     }
 

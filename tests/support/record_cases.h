@@ -123,6 +123,20 @@ inline const std::vector<RecordCase>& recordCases()
           round("Kesmira's Set Values wrote 2 of 4 values, stopping at ChildPrj\\VAR00001: not written (error 462); "
                 "not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002",
                 warning, {{"RESULT", "not written"}, {"WRITTEN_ROWS", "VAR00001, VAR00002"}})}},
+        {"a write to a runtime that went while the call was out",
+         [](MemoryRuntime& r) {
+             r.failures.emplace("SetVariableValue ChildPrj\\VAR00001",
+                                automation::errors::serverUnavailable().sentUnanswered());
+         },
+         false,
+         {"12", "-5", "3.75", "7"},
+         {row("Kesmira wrote VAR00001 = 12 (read 12 at start): written", info, {}),
+          row("Kesmira wrote VAR00002 = -5 (read -5 at start): written", info, {}),
+          row("Kesmira wrote ChildPrj\\VAR00001 = 4 (read 3.75 at start): not confirmed (error 462)", warning,
+              {{"RESULT", "not confirmed"}, {"ERROR", "462"}}),
+          round("Kesmira's Set Values wrote 2 of 4 values, stopping at ChildPrj\\VAR00001: not confirmed (error "
+                "462); not written: ChildPrj\\VAR00002",
+                warning, {{"RESULT", "not confirmed"}, {"WRITTEN_ROWS", "VAR00001, VAR00002"}})}},
         {"a text that is no number: nothing sent, the text escaped",
          nullptr,
          false,

@@ -5,11 +5,14 @@
 // whole text, which the box and standard error both show.
 
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "automation/call_bound.h"
 #include "automation/error.h"
+#include "automation/number_format.h"
 #include "tests/support/memory_runtime.h"
 
 namespace tests::support {
@@ -22,6 +25,8 @@ struct ReportCase {
     const char* text;
     bool setValues;
     std::string expected;
+    // The format in force when the round starts, when not the window's own.
+    std::optional<automation::NumberFormat> format = std::nullopt;
 };
 
 // A report's first lines when a call got no answer within the bound.
@@ -49,6 +54,10 @@ inline const std::vector<ReportCase>& reportCases()
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
          "Quendra is no longer running. Start it, then start Kesmira again."},
+        {"start-up: GetRealTimeDB answered Nothing", [](MemoryRuntime& r) { r.noDatabase = true; }, nullptr, nullptr,
+         false,
+         "Run-time error '424':\n\nObject required\n\n"
+         "Start-up stopped while reading VAR00001.\nNothing was written."},
         {"start-up: no answer in time",
          [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue VAR00001", noAnswer("GetVariableValue")); },
          nullptr, nullptr, false,
@@ -76,6 +85,52 @@ inline const std::vector<ReportCase>& reportCases()
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
          "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
          "Quendra is no longer running. Start it, then start Kesmira again."},
+        // The call went out and the runtime went without answering it.
+        {"Set Values: the runtime gone while the second write was out",
+         [](MemoryRuntime& r) {
+             r.failures.emplace("SetVariableValue VAR00002", serverUnavailable().sentUnanswered());
+         },
+         nullptr, nullptr, true,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
+         "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
+         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+         "Quendra is no longer running. Start it, then start Kesmira again."},
+        {"Set Values: the session bus gone before the first write",
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00001", busGone()); }, nullptr, nullptr, true,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
+         "The session bus went away, so Kesmira can no longer reach Quendra, which may still be running. Start "
+         "Kesmira again once the session bus is back."},
+        {"Set Values: Quendra started anew before the fourth write",
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", startedAnew()); }, nullptr,
+         nullptr, true,
+         "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+         "Set Values stopped while writing ChildPrj\\VAR00002.\n"
+         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\nNot written: ChildPrj\\VAR00002.\n\n"
+         "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
+         "Start Kesmira again to attach to the new one."},
+        {"Set Values: out of memory in the second write",
+         [](MemoryRuntime& r) {
+             r.duringCall = [](std::string_view member, const std::string& path) {
+                 if (member == runtime_link::kSetVariableValue && path == "VAR00002")
+                     throw std::bad_alloc();
+             };
+         },
+         nullptr, nullptr, true, "Run-time error '7':\n\nOut of memory"},
+        // The runtime's answer is read in the round's format, as the boxes are:
+        // "1,5" is 1.5, which is True.
+        {"Set Values: a write's answer read in the round's number format",
+         [](MemoryRuntime& r) {
+             r.answers["VAR00001"] = std::string("1,5");
+             r.failures.emplace("SetVariableValue VAR00002",
+                                automationError("Quendra.Error.ReadOnly: VAR00002 is read-only"));
+         },
+         nullptr, nullptr, true,
+         "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00002 is read-only\n\n"
+         "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
+         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.",
+         automation::NumberFormat{",", "."}},
         {"Set Values: no answer to the second write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
          nullptr, nullptr, true,

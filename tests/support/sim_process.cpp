@@ -72,6 +72,13 @@ int SimProcess::terminate(int ms)
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+bool SimProcess::waitEnded(int ms)
+{
+    const bool ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
+    takeOutput();
+    return ended;
+}
+
 void SimProcess::kill()
 {
     if (process_.state() == QProcess::NotRunning)

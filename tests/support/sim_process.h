@@ -30,6 +30,8 @@ public:
     // SIGTERM, wait; its exit code, or -1 if it crashed or did not exit in
     // time (it is killed then).
     int terminate(int ms = 5000);
+    // Until it has ended by itself; false if it still runs after ms.
+    bool waitEnded(int ms = 5000);
     // SIGKILL, and waits for the death and for the bus to drop its name.
     void kill();
     void freeze();  // SIGSTOP

@@ -9,6 +9,7 @@
 #include "automation/convert.h"
 #include "automation/error.h"
 #include "automation/object.h"
+#include "tests/support/separator_cases.h"
 
 using automation::Variant;
 namespace errors = automation::errors;
@@ -31,6 +32,7 @@ const Region ar{"ar", {"\u066b", "\u066c"}};  // multibyte decimal separator too
 const Region ch{"ch", {".", "\u2019"}};       // a right single quotation mark groups digits
 const Region posix{"posix", {".", ""}};       // no grouping at all
 const Region mg{"mg", {",", ""}};             // a decimal comma, no grouping
+const Region unset{"unset", {"", ","}};       // no decimal separator set
 
 class StubObject : public automation::Object {
 public:
@@ -329,6 +331,9 @@ void TestConvert::toInt16_data()
     R::okText(mg, "1234,5", 1234);
     for (const char* s : {"1.234", "2.5", "1 234"})
         R::failsText(mg, s, errors::kTypeMismatch);
+    // Formats set by hand: one separator for both, or none for the fraction.
+    for (const tests::support::SeparatorCase& row : tests::support::separatorCases())
+        QTest::addRow("%s \"%s\"", row.name, row.text) << text(row.text) << row.format << row.expected << row.error;
 
     // Blanks are the ASCII spaces and controls and the two no-break spaces,
     // before or after the number; no other space is one.
@@ -379,6 +384,7 @@ void TestConvert::toText_data()
 
     // Doubles: 15 significant digits, no grouping, trailing zeros dropped.
     R::ok("3.75", 3.75, en, "3.75");
+    R::ok("3.75", 3.75, unset, "3.75");  // the invariant point where none is set
     R::ok("3.75", 3.75, de, "3,75");
     R::ok("3.75", 3.75, fr, "3,75");
     R::ok("3.75", 3.75, ar, "3\u066b75");

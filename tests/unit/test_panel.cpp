@@ -189,6 +189,8 @@ void TestPanel::reports()
     if (row.arrange)
         row.arrange(runtime);
     Fixture fixture(&runtime);
+    if (row.format)
+        fixture.panel.setNumberFormat(*row.format);
     StandardErrorCapture standardError;
     int exitCode = fixture.load();
     if (row.setValues) {

@@ -30,6 +30,8 @@ QString summary(const quendra_sim::Options& options)
     parts << QString::fromStdString("answer " + quendra_sim::describe(options.setAnswer));
     if (options.holdFirstWriteMs > 0)
         parts << QStringLiteral("hold %1 ms").arg(options.holdFirstWriteMs);
+    if (options.leaveAtWrite != 0)
+        parts << QStringLiteral("leave at write %1").arg(options.leaveAtWrite);
     if (options.help)
         parts << QStringLiteral("help");
     return parts.join(QStringLiteral(" | "));
@@ -193,6 +195,8 @@ void TestSimValues::shownInOutput_data()
                                          << false << QByteArray("a\\x85b\\xC2");
     QTest::newRow("overlong and surrogate escaped")
         << QByteArray("\xC0\x8A\xED\xA0\x80") << false << QByteArray("\\xC0\\x8A\\xED\\xA0\\x80");
+    QTest::newRow("three-byte overlong and the last surrogate escaped")
+        << QByteArray("\xE0\x9F\xBF\xED\xBF\xBF") << false << QByteArray("\\xE0\\x9F\\xBF\\xED\\xBF\\xBF");
 }
 
 void TestSimValues::shownInOutput()
@@ -239,6 +243,10 @@ void TestSimValues::commandLine_data()
     QTest::newRow("reject calls") << QStringList{"--reject-calls"} << bad;
     QTest::newRow("renew after reads") << QStringList{"--renew-after-reads", "1"} << bad;
     QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
+    QTest::newRow("no real-time db") << QStringList{"--no-real-time-db"} << bad;
+    QTest::newRow("leave at write") << QStringList{"--leave-at-write=3"}
+                                    << dflt + " | " + demo + " | " + yes + " | leave at write 3";
+    QTest::newRow("leave at write 0") << QStringList{"--leave-at-write", "0"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;
     QTest::newRow("empty path") << QStringList{"=1"} << bad;

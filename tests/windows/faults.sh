@@ -189,8 +189,8 @@ frozen_then_closed() {
 
 # Taking the running object out of the table waits for the runtime too: a
 # runtime frozen before the panel starts is found, but its object does not
-# come; after the bound, and not before, that is the report, as for a
-# runtime that stops answering later.
+# come; after the bound, and not before, that is the report, of the lookup:
+# the panel never got as far as reading.
 frozen_before_the_panel_starts() {
   start_sim
   freeze "$sim_pid"
@@ -200,6 +200,9 @@ frozen_before_the_panel_starts() {
   wait_report "$start"
   within "$call_bound_ms" $((call_bound_ms + 2000))  # with the start of a Wine program
   check_report 440 "the runtime did not answer 'GetActiveObject' within $((call_bound_ms / 1000)) seconds"
+  grep -qF "Start-up stopped while looking for Quendra as Quendra.Document.10.1:" "$work/panel.err" ||
+    fail "the report does not name the lookup: $(tr '\n' '|' <"$work/panel.err")"
+  grep -qF "while reading" "$work/panel.err" && fail "the report names a read: $(tr '\n' '|' <"$work/panel.err")"
   form_shown && fail "the form appeared"
   dismiss_and_check_exit
   kill -CONT "$sim_pid"
@@ -285,6 +288,27 @@ null_write_answer_after_row_1() {
   ((writes == 1)) || fail "$writes writes, expected only row 1's"
 }
 
+# A runtime that carries out the second write and ends before it answers:
+# the report must not deny that write, and says that the first one was made.
+left_in_the_second_write() {
+  start_sim --leave-at-write 2
+  open_panel
+  press_set_values
+  wait_report "$pressed"
+  check_report 440 "Set Values stopped while writing VAR00002."
+  local line
+  for line in 'Already written: VAR00001.' \
+    'Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).' \
+    'Not written: ChildPrj\VAR00001, ChildPrj\VAR00002.'; do
+    grep -qF -- "$line" "$work/panel.err" || fail "the report does not say '$line': $(tr '\n' '|' <"$work/panel.err")"
+  done
+  grep -qF 'Nothing was written' "$work/panel.err" && fail "the report denies the write"
+  within 0 3000
+  dismiss_and_check_exit
+  grep -qxF 'changed VAR00002 Int16 -5 -> Int16 -5' "$simlog" || fail "row 2 was not written"
+  grep -qxF 'left without answering write 2' "$simlog" || fail "the stand-in did not leave in the write"
+}
+
 # A runtime that drops its objects and registers a new document while the
 # window is open has let go of the panel's: the write fails at once, the
 # report says so without claiming that Quendra stopped, and the new
@@ -359,5 +383,6 @@ shown_in_the_old_format() {
 
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \
   frozen_then_closed frozen_before_the_panel_starts restarted_between_attach_and_write two_panels_each_write_their_rows null_in_row_1_at_load \
-  null_in_row_3_at_load null_write_answer_after_row_1 rejecting_runtime_at_start renewed_between_attach_and_write \
+  null_in_row_3_at_load null_write_answer_after_row_1 left_in_the_second_write rejecting_runtime_at_start \
+  renewed_between_attach_and_write \
   typed_after_a_format_change shown_in_the_old_format

@@ -190,6 +190,9 @@ struct HresultRow {
     int number;
     std::string mentions;
     automation::Error::Finding finding = automation::Error::Finding::None;
+    // Once the call has gone out, the failure leaves open whether it was
+    // carried out.
+    bool unknownOnceSent = false;
 };
 
 void hresultsGetTheirNumbers(const HresultRow& row)
@@ -198,6 +201,9 @@ void hresultsGetTheirNumbers(const HresultRow& row)
     checkEqual(error.number(), row.number, "number");
     check(error.description().find(row.mentions) != std::string::npos, "description: " + error.description());
     checkEqual(static_cast<int>(error.finding()), static_cast<int>(row.finding), "finding");
+    check(!error.outcomeUnknown(), "a failure before any call says it may have been carried out");
+    checkEqual(automation::com::errorOfSentCall(row.result).outcomeUnknown(), row.unknownOnceSent,
+               "outcome unknown once sent");
 }
 
 struct ExceptionRow {
@@ -396,17 +402,23 @@ std::vector<tests::windows::Case> cases()
                                           valuesSurviveTheVariant);
     constexpr auto gone = automation::Error::Finding::RuntimeGone;
     constexpr auto disconnected = automation::Error::Finding::Disconnected;
+    constexpr auto none = automation::Error::Finding::None;
     tests::windows::addRows<HresultRow>(
         all, "HRESULT",
         {
             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME, 438, "doesn't support"},
             {"DISP_E_MEMBERNOTFOUND", DISP_E_MEMBERNOTFOUND, 438, "doesn't support"},
-            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable", gone},
-            {"RPC_E_SERVER_DIED", RPC_E_SERVER_DIED, 462, "unavailable", gone},
-            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable", disconnected},
+            {"RPC_S_SERVER_UNAVAILABLE", HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), 462, "unavailable", gone, true},
+            {"RPC_E_SERVER_DIED", RPC_E_SERVER_DIED, 462, "unavailable", gone, true},
+            {"RPC_E_SERVER_DIED_DNE", RPC_E_SERVER_DIED_DNE, 462, "unavailable", gone},
+            {"RPC_E_DISCONNECTED", RPC_E_DISCONNECTED, 462, "unavailable", disconnected, true},
+            // The proxy's own answer, given without calling.
             {"CO_E_OBJNOTCONNECTED", CO_E_OBJNOTCONNECTED, 462, "unavailable", disconnected},
             // What Wine answers for an object its runtime has disconnected.
-            {"RPC_S_UNKNOWN_IF", HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF), 462, "unavailable", disconnected},
+            {"RPC_S_UNKNOWN_IF", HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF), 462, "unavailable", disconnected, true},
+            // What Wine answers when the runtime ends with the call in hand.
+            {"RPC_S_CALL_FAILED", HRESULT_FROM_WIN32(RPC_S_CALL_FAILED), 440, "0x800706BE", none, true},
+            {"RPC_S_CALL_FAILED_DNE", HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE), 440, "0x800706BF"},
             {"DISP_E_TYPEMISMATCH", DISP_E_TYPEMISMATCH, 13, "Type mismatch"},
             {"E_FAIL", E_FAIL, 440, "Automation error: 0x80004005"},
             {"E_NOINTERFACE", E_NOINTERFACE, 440, "Automation error: 0x80004002"},

@@ -21,6 +21,7 @@
 #include "automation/number_parser.h"
 #include "platform/user_number_format.h"
 #include "platform/win32/text.h"
+#include "tests/support/separator_cases.h"
 #include "tests/windows/harness.h"
 
 using automation::Variant;
@@ -731,6 +732,15 @@ void acceptedDifferencesCoverNoFault()
     }
 }
 
+// Formats that a user can set by hand in the Region settings, and which the
+// platform's API reads by a guess of its own: ours against the table.
+void separatorsSetByHand(const tests::support::SeparatorCase& row)
+{
+    const std::string expected =
+        row.error != 0 ? "error " + std::to_string(row.error) : "= " + std::to_string(row.expected);
+    tests::windows::checkEqual(ours(Variant{std::string(row.text)}, Target::Int16, row.format), expected, row.text);
+}
+
 std::vector<tests::windows::Case> cases()
 {
     const automation::NumberFormat format = platform::userNumberFormat();
@@ -743,6 +753,7 @@ std::vector<tests::windows::Case> cases()
         all.push_back({name + " over generated values", [target] { compare(generated, target); }});
     }
     all.push_back({"accepted differences cover no fault", acceptedDifferencesCoverNoFault});
+    tests::windows::addRows(all, "separators set by hand", tests::support::separatorCases(), separatorsSetByHand);
     return all;
 }
 

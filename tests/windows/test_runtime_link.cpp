@@ -163,6 +163,7 @@ void failedCallsMapToErrorNumbers(const FailureRow& row)
     check(contains(raised.description, row.described), "description: " + raised.description);
     checkEqual(raised.finding == automation::Error::Finding::AnswerNotUnderstood, row.answerNotUnderstood,
                "the error says the call returned");
+    checkEqual(raised.outcomeUnknown, row.outcomeUnknown, "the error says the call may have been carried out");
 }
 
 struct GoneRow {
@@ -272,6 +273,11 @@ std::vector<tests::windows::Case> cases()
     failures.push_back({"answer Empty is False", {"--set-answer", "empty:"}, "write VAR00001", 0, ""});
     failures.push_back({"answer VT_ERROR", {"--set-answer", "error:"}, "write VAR00001", 13, "VT_ERROR", true});
     failures.push_back({"answer an object", {"--set-answer", "object:"}, "write VAR00001", 13, "", true});
+    failures.push_back(
+        {"GetRealTimeDB answers Nothing", {"--no-real-time-db"}, "read VAR00001", 424, "Object required"});
+    // Wine's proxy says that the call failed once it was out.
+    failures.push_back(
+        {"carried out, left unanswered", {"--leave-at-write", "1"}, "write VAR00001", 440, "0x800706BE", false, true});
     tests::windows::addRows<FailureRow>(all, "error", failures, failedCallsMapToErrorNumbers);
     // The fill-in is the runtime's: an address in its process, never called
     // here. The report is what the EXCEPINFO holds, the fault's scode.
