@@ -14,8 +14,9 @@ CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
-# The time the packages' files carry: the last commit's, unless given. The
-# builds see it too, so that a tool that stamps its output takes this time.
+# The time the Windows packages' files carry: the last commit's, unless
+# given. The builds see it too, so that a tool that stamps its output takes
+# this time. The Debian packages take debian/changelog's instead.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
 SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
 endif
@@ -69,19 +70,21 @@ build-windows-release: deps-windows
 	$(call configure,windows-release,$(BUILD_WINDOWS_RELEASE))
 	cmake --build $(BUILD_WINDOWS_RELEASE) -j $(JOBS)
 
-# The Debian packages kesmira and quendra-sim, made by CPack from the
-# Release build (the preset "release" of cpack does the same).
-package: build-release
-	rm -rf $(BUILD)/packages
-	cpack --config $(BUILD_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
-	rm -rf $(BUILD)/packages/_CPack_Packages
+# The Debian source package and the packages kesmira and quendra-sim (with
+# their -dbgsym), as dpkg-buildpackage makes them from debian/, into
+# build/packages/ (tools/debian-package.sh).
+package: deps
+	bash tools/debian-package.sh $(BUILD)/packages $(JOBS)
 
 # The Windows zip, kesmira.exe and quendra-sim.exe with README.txt, made
-# by CPack from the Windows Release build (cpack's preset "windows-release").
+# by CPack from the Windows Release build (cpack's preset "windows-release"),
+# and beside it the Windows Installer package of the panel, made by wixl.
 package-windows: build-windows-release
 	rm -rf $(BUILD_WINDOWS)/packages
 	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
 	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
+	cmake --build $(BUILD_WINDOWS_RELEASE) --target kesmira_msi
+	cp $(BUILD_WINDOWS_RELEASE)/kesmira-*-x64.msi $(BUILD_WINDOWS)/packages/
 
 # Two checkouts of this tree, in other folders and under another umask, time
 # zone, locale and number of jobs, must make byte-identical packages and

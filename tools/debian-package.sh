@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Debian source package and binary packages, as dpkg-buildpackage makes
+# them from debian/, in a clean copy of the tree so that no build folder or
+# stray file of this one ends up in the source package:
+#
+#   tools/debian-package.sh OUT_DIR [JOBS]
+#
+# The copy holds what git tracks plus the files it does not ignore, as they
+# stand; outside a git checkout (an unpacked `git archive`), the whole tree
+# but its build folders. OUT_DIR gets the .dsc, the source tarball, the
+# .debs (the -dbgsym ones too), the .buildinfo and the .changes.
+set -euo pipefail
+out=${1:?usage: debian-package.sh OUT_DIR [JOBS]}
+jobs=${2:-$(nproc)}
+tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+version=$(cd "$tree" && dpkg-parsechangelog -S Version)
+source=$(cd "$tree" && dpkg-parsechangelog -S Source)
+
+rm -rf "$out"
+copy=$out/source/$source-$version
+mkdir -p "$copy"
+out=$(cd "$out" && pwd)
+copy=$out/source/$source-$version
+
+if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # A file deleted but not yet committed is left out, as the tree has it.
+  (cd "$tree" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
+    tar --null --no-recursion -T - -cf -) | tar -xf - -C "$copy"
+else
+  (cd "$tree" && tar --exclude=./build --exclude='./build-*' --exclude='./obj-*' -cf - .) | tar -xf - -C "$copy"
+fi
+
+# The packages' time is debian/changelog's, which dpkg-buildpackage gives
+# every step when none is set: not the commit's that the Makefile exports
+# for the Windows packages.
+(cd "$copy" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+  dpkg-buildpackage -us -uc)
+find "$out/source" -maxdepth 1 -type f -exec mv -t "$out" {} +
+rm -rf "$out/source"
