@@ -125,11 +125,15 @@ bench-windows: build-windows
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60
 
-# The zip is tested as unpacked from itself (tests/windows/package.sh).
+# The zip is tested as unpacked from itself (tests/windows/package.sh), the
+# MSI as installed, upgraded and removed in a Wine prefix of its own
+# (tests/windows/msi.sh).
 test-windows: build-windows build-windows-release build package-windows
 	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
 	bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)
 	bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)
+	bash tools/on_xvfb.sh -s "-screen 0 1024x768x24" \
+		bash tests/windows/msi.sh $(BUILD_WINDOWS)/packages/kesmira-*-x64.msi $(BUILD_WINDOWS_RELEASE)
 
 # The tree's C++ sources in the style of .clang-format. The include checker's
 # test tree is left as it is: its faults are listed by line.

@@ -47,6 +47,9 @@ msibuild "$out.new" -q "UPDATE Registry SET Root = -1 WHERE Root = 4"
 # The event source is the machine's: with a per-user install it would
 # need an elevation the package does not ask for.
 msibuild "$out.new" -q "UPDATE Component SET Condition = 'ALLUSERS = 1' WHERE Component = 'EventSource'"
+# An expandable string is one whose value starts with #%; wixl leaves the
+# mark out.
+msibuild "$out.new" -q "UPDATE Registry SET Value = '#%[INSTALLDIR]kesmira.exe' WHERE Name = 'EventMessageFile'"
 msibuild "$out.new" -s Kesmira "The Kesmira developers" "x64;1033" "{$package_code}"
 python3 "$here/msi_summary_time.py" "$out.new" "$SOURCE_DATE_EPOCH"
 mv "$out.new" "$out"
