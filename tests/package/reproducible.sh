@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The same commit gives the same packages: two checkouts of this tree, in
-# folders of different names and depths, each build the Debian packages and
-# the Windows zip under a different umask, time zone, locale and number of
-# jobs, at different times of day; every file they make must have the same
-# sha256 in both.
+# folders of different names and depths, each build the Debian packages
+# (make package's way), the Windows zip and the MSI under a different umask,
+# time zone, locale and number of jobs, at different times of day; every
+# file they make must have the same sha256 in both, but the .buildinfo and
+# the .changes that lists it, which record the build's date and
+# environment. The build under umask 0002 must be lintian-clean too.
 #
 #   tests/package/reproducible.sh [JOBS]
 #
@@ -30,9 +32,9 @@ checkout() {
   (cd "$tree" && git ls-files -z --others --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$1"
 }
 
-# build FOLDER UMASK TZ LOCALE JOBS: the packages and the zip, as
-# `cpack --preset` makes them, into FOLDER/build/packages and
-# FOLDER/build-windows/packages.
+# build FOLDER UMASK TZ LOCALE JOBS: the Debian packages into
+# FOLDER/build/packages, the zip as `cpack --preset` makes it into
+# FOLDER/build-windows/packages, and the MSI beside the Windows build.
 build() {
   local folder=$1 log=$1.log
   (
@@ -40,18 +42,17 @@ build() {
     export TZ=$3 LC_ALL=$4
     unset SOURCE_DATE_EPOCH
     cd "$folder" &&
-      cmake --preset release -DKESMIRA_TESTS=OFF &&
-      cmake --build build-release -j "$5" --target kesmira quendra-sim kesmira_compressed_docs &&
-      cpack --preset release &&
+      DEB_BUILD_OPTIONS=nocheck bash tools/debian-package.sh build/packages "$5" &&
       cmake --preset windows-release -DKESMIRA_TESTS=OFF &&
-      cmake --build build-windows-release -j "$5" --target kesmira quendra-sim &&
+      cmake --build build-windows-release -j "$5" --target kesmira quendra-sim kesmira_msi &&
       cpack --preset windows-release
   ) >"$log" 2>&1 || { echo "the build in $folder failed:"; tail -n 20 "$log"; return 1; }
 }
 
 # The sha256 of every file a build made, named from its own folder.
 made() {
-  (cd "$1" && find build/packages build-windows/packages -path '*/_CPack_Packages' -prune -o -type f -print0 |
+  (cd "$1" && find build/packages build-windows/packages build-windows-release/*.msi \
+    -path '*/_CPack_Packages' -prune -o -type f ! -name '*.buildinfo' ! -name '*.changes' -print0 |
     sort -z | xargs -0 sha256sum)
 }
 
@@ -75,6 +76,9 @@ two_builds_are_identical() {
   two=$(made "$second")
   [[ $(wc -l <<<"$one") -ge 3 ]] || fail "the builds made too little: $one"
   [[ $one == "$two" ]] || fail "they differ: $(diff <(echo "$one") <(echo "$two") | grep '^[<>]' | tr '\n' '|')"
+  local found
+  found=$(lintian --pedantic --fail-on error,warning,pedantic "$second"/build/packages/*.changes 2>&1) ||
+    fail "lintian on the build under umask 0002: $(grep -v '^running with root privileges' <<<"$found")"
 }
 
 run_cases reproducible two_builds_are_identical
