@@ -14,7 +14,7 @@ out=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") version=$2 program=$3 readme
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 [[ ${SOURCE_DATE_EPOCH:-} =~ ^[0-9]+$ ]] || { echo "$0: SOURCE_DATE_EPOCH is not set to a time" >&2; exit 1; }
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+trap 'rm -rf "$stage" "$out.new"' EXIT
 
 # A name-based UUID (version 5 layout) from the SHA-1 of a text, so that a
 # code follows what it names and nothing else.
