@@ -1,6 +1,6 @@
 # `cmake --install`: the two programs with what a desktop expects beside
 # them. Two components: kesmira (the panel) and quendra-sim (the stand-in
-# runtime), as debian/*.install split them into two packages.
+# runtime), which debian/rules installs into one package each.
 if(NOT TARGET kesmira OR NOT TARGET quendra-sim)
   return()  # the fuzz build has neither
 endif()
