@@ -5,7 +5,8 @@
 #
 #   tools/on_xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
 #
-# Ends with the command's status; 70 when the server did not start.
+# The command finds the server's process id in XVFB_PID. Ends with the
+# command's status; 70 when the server did not start.
 set -uo pipefail
 server_args="-screen 0 640x480x24"
 if [[ ${1:-} == -s ]]; then
@@ -36,4 +37,4 @@ if [[ ! $number =~ ^[0-9]+$ ]]; then
   echo "on_xvfb: Xvfb did not start: $(tail -n 3 "$dir/xvfb.log")" >&2
   exit 70
 fi
-DISPLAY=:$number "$@"
+DISPLAY=:$number XVFB_PID=$xvfb "$@"

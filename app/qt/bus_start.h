@@ -1,11 +1,12 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace automation::dbus {
@@ -14,25 +15,30 @@ class BusConnection;
 
 namespace app::qt {
 
-// The start of the panel on the user's session bus, bounded as a whole.
+// The start of the panel on the user's session bus, bounded where the bus
+// is at fault and patient where the desktop is only slow.
 //
 // The panel's own connection is opened here, before the toolkit starts,
-// within the bound. The toolkit opens a connection of its own (its
-// accessibility bridge does, as soon as a widget is named, and so may any
-// plugin), and that one connects, authenticates and asks its first
-// questions on the main thread without a limit a program can set.
-// - When the panel's connection fails, the toolkit is kept off the bus: it
-//   is given an address that refuses at once.
-// - When it succeeds, the toolkit uses the bus as it always does, and a
-//   watchdog waits for it. Should the bus stop answering before the toolkit
-//   is through with its start, the watchdog starts the program anew, in
-//   place (the same process), knowing that the bus does not answer: that
-//   start keeps the toolkit off the bus and shows the absence message.
+// within one call's bound. The toolkit opens connections of its own (its
+// accessibility bridge does, as soon as a widget is named, to the session
+// bus and to the accessibility bus), and it connects, authenticates and asks
+// its first questions on the main thread without a limit a program can set.
+// - When the panel's connection fails, the toolkit is kept off the session
+//   bus: it is given an address that refuses at once.
+// - An accessibility bus, or the service on the session bus that names it,
+//   that does not answer the panel within a short bound is kept from the
+//   toolkit the same way.
+// - Otherwise the toolkit uses the buses as it always does, and a watchdog
+//   waits for it to reach its event loop, for as long as it takes, asking
+//   the bus on the panel's connection from time to time whether it still
+//   answers. Only when it does not does the watchdog start the program anew,
+//   in place (the same process), with a mark that says so: that start keeps
+//   the toolkit off the bus and shows the absence message.
 class BusStart {
 public:
-    // Call it first thing, with main's arguments, while the program has one
-    // thread and before the QApplication is made.
-    BusStart(char** argv, std::chrono::steady_clock::time_point notPast);
+    // Call it first thing, while the program has one thread and before the
+    // QApplication is made: it may change the environment the toolkit reads.
+    BusStart();
     ~BusStart();
     BusStart(const BusStart&) = delete;
     BusStart& operator=(const BusStart&) = delete;
@@ -45,15 +51,19 @@ public:
     void toolkitStarted();
 
 private:
-    void watch(std::chrono::steady_clock::time_point notPast);
+    void watch();
     [[noreturn]] void startAnew();
 
     std::shared_ptr<automation::dbus::BusConnection> bus_;
-    std::vector<std::string> arguments_;
+    // The environment of the start made anew, with its mark, built while
+    // the program had one thread.
+    std::vector<std::string> environment_;
+    std::chrono::steady_clock::time_point connected_;
     std::mutex mutex_;
     std::condition_variable started_;
     bool toolkitStarted_ = false;
-    std::thread watchdog_;
+    pthread_t watchdog_{};
+    bool watching_ = false;
 };
 
 }  // namespace app::qt

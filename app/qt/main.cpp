@@ -1,14 +1,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <chrono>
 
 #include "app/command_line.h"
 #include "app/qt/bus_start.h"
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
-#include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
@@ -35,15 +33,15 @@ int main(int argc, char* argv[])
     // opens a display or a bus, so the toolkit sees only what was let through.
     if (const auto answer = app::answerCommandLine(app::argumentsAfterName(argc, argv)))
         return app::printAnswer(*answer);
-    // Finding the runtime, or finding that there is none, takes no longer
-    // than one call, counted from here.
-    const auto startBound = std::chrono::steady_clock::now() + automation::kCallBound;
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
-    app::qt::BusStart busStart(argv, startBound);
+    app::qt::BusStart busStart;
     QApplication application(argc, argv);
     identifyToTheDesktop();
-    automation::dbus::DBusObjectLookup lookup(busStart.bus(), startBound);
+    // Finding the runtime, or finding that there is none, takes no longer
+    // than one call, counted from the first question: the time the desktop
+    // takes to start the toolkit is not the runtime's.
+    automation::dbus::DBusObjectLookup lookup(busStart.bus());
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
     // Load runs from the event loop, not before it: until the loop has

@@ -1,14 +1,16 @@
 #include "automation/dbus/bus_connection.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <condition_variable>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <ctime>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "automation/dbus/bus_error.h"
@@ -49,51 +51,70 @@ std::string sessionBusAddress()
 
 // libdbus connects in blocking mode: to a unix socket whose listen queue
 // is full, or a TCP peer that never completes the handshake, the connect
-// waits without a limit. It is made on a thread of its own, and waited for
-// only until the deadline; a connect that comes through later is closed by
-// that thread, and one that never does holds nothing but the thread.
-class ConnectAttempt {
+// waits without a limit. A timer on the calling thread interrupts it at the
+// deadline, and again every few milliseconds after it, so that a connect
+// that libdbus tries once more (the next address of a host) fails as well.
+// The signal's handler does nothing: the connect fails with EINTR, which is
+// all that is wanted. No thread is made for it, so that the program may
+// still change its environment afterwards while it has only one.
+class ConnectTimer {
 public:
-    static DBusConnection* connectNotPast(const std::string& address, Clock::time_point deadline)
+    explicit ConnectTimer(Clock::time_point deadline)
     {
-        auto attempt = std::make_shared<ConnectAttempt>();
-        std::thread([attempt, address] { attempt->finish(connectNow(address)); }).detach();
-        std::unique_lock lock(attempt->mutex_);
-        if (!attempt->done_.wait_until(lock, deadline, [&] { return attempt->finished_; })) {
-            attempt->abandoned_ = true;
-            return nullptr;
-        }
-        return attempt->connection_;
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        interrupt.sa_flags = 0;  // no SA_RESTART: the connect must fail, not resume
+        ::sigaction(kConnectTimerSignal, &interrupt, &previous_);
+        sigset_t own;
+        sigemptyset(&own);
+        sigaddset(&own, kConnectTimerSignal);
+        ::pthread_sigmask(SIG_UNBLOCK, &own, &mask_);
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = kConnectTimerSignal;
+        event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        armed_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        if (!armed_)
+            return;
+        const auto left = std::max(deadline - Clock::now(), Clock::duration(std::chrono::microseconds(1)));
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        when.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
+        when.it_interval.tv_nsec = 5'000'000;
+        ::timer_settime(timer_, 0, &when, nullptr);
     }
+    ~ConnectTimer()
+    {
+        // A signal that has fired is delivered to the handler on the way out
+        // of timer_delete at the latest, while the handler is still there.
+        if (armed_)
+            ::timer_delete(timer_);
+        ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+        ::sigaction(kConnectTimerSignal, &previous_, nullptr);
+    }
+    ConnectTimer(const ConnectTimer&) = delete;
+    ConnectTimer& operator=(const ConnectTimer&) = delete;
+
+    // Without a timer the connect cannot be bounded, and is not made.
+    bool armed() const { return armed_; }
 
 private:
-    static DBusConnection* connectNow(const std::string& address)
-    {
-        BusError error;
-        return dbus_connection_open_private(address.c_str(), error.get());
-    }
-
-    void finish(DBusConnection* connection)
-    {
-        std::lock_guard lock(mutex_);
-        if (abandoned_) {
-            if (connection) {
-                dbus_connection_close(connection);
-                dbus_connection_unref(connection);
-            }
-            return;
-        }
-        connection_ = connection;
-        finished_ = true;
-        done_.notify_one();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable done_;
-    DBusConnection* connection_ = nullptr;
-    bool finished_ = false;
-    bool abandoned_ = false;
+    struct sigaction previous_ {};
+    sigset_t mask_{};
+    timer_t timer_{};
+    bool armed_ = false;
 };
+
+DBusConnection* connectNotPast(const std::string& address, Clock::time_point deadline)
+{
+    const ConnectTimer timer(deadline);
+    if (!timer.armed())
+        return nullptr;
+    BusError error;
+    return dbus_connection_open_private(address.c_str(), error.get());
+}
 
 bool sameName(const char* a, std::string_view b) { return a && std::string_view(a) == b; }
 
@@ -140,6 +161,18 @@ BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::
     return await(serial, dbus_message_get_destination(call), deadline);
 }
 
+bool BusConnection::answers(Clock::time_point deadline)
+{
+    unique_message ask(dbus_message_new_method_call(kBusName.data(), kBusPath.data(), kBusName.data(), "GetId"));
+    if (!ask)
+        throw std::bad_alloc();
+    const auto bound = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (exchange(ask.get(), std::max(bound, std::chrono::milliseconds::zero())).outcome == Outcome::Answered)
+        return true;
+    giveUp();
+    return false;
+}
+
 void BusConnection::giveUp() { failed_ = true; }
 
 // Connects, authenticates and says Hello within the first call's bound, so
@@ -148,13 +181,13 @@ void BusConnection::giveUp() { failed_ = true; }
 // written by the same bounded loop as every reply.
 bool BusConnection::open(Clock::time_point deadline)
 {
-    const std::string address = sessionBusAddress();
+    const std::string address = address_ ? *address_ : sessionBusAddress();
     if (address.empty())
         return false;
     // The process's signal handling is the program's business, not ours;
     // libdbus writes with MSG_NOSIGNAL anyway.
     dbus_connection_set_change_sigpipe(FALSE);
-    connection_.reset(ConnectAttempt::connectNotPast(address, deadline));
+    connection_.reset(connectNotPast(address, deadline));
     if (!connection_)
         return false;
     dbus_connection_set_exit_on_disconnect(connection_.get(), FALSE);

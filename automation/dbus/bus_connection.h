@@ -1,8 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "automation/dbus/bus_owners.h"
 
@@ -12,14 +16,20 @@ namespace automation::dbus {
 inline constexpr std::string_view kBusName = "org.freedesktop.DBus";
 inline constexpr std::string_view kBusPath = "/org/freedesktop/DBus";
 
-// The panel's own connection to the user's session bus, used only from the
-// thread that calls. Every call is sent and its reply awaited right here:
-// no thread of its own, no main loop. Whatever else arrives meanwhile (a
-// late reply, a signal, a method call from some other client) is dealt with
-// at once and forgotten, so it can neither hold memory nor hide the reply.
+// The signal that interrupts a connect at its deadline, sent by a timer to
+// the connecting thread only. Termination signals are the program's own
+// business, so it is none of them.
+inline constexpr int kConnectTimerSignal = SIGALRM;
+
+// The panel's own connection to the user's session bus (or to another bus
+// it names), used only from the thread that calls, one thread at a time. Every call is sent and its reply awaited right
+// here: no thread of its own, no main loop. Whatever else arrives meanwhile (a late reply, a signal, a method call from
+// some other client) is dealt with at once and forgotten, so it can neither hold memory nor hide the reply.
 class BusConnection {
 public:
     BusConnection() = default;
+    // A bus at this address, not the session bus.
+    explicit BusConnection(std::string address) : address_(std::move(address)) {}
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
@@ -39,6 +49,11 @@ public:
     // reached or does not answer in time; it is then given up.
     bool connect(std::chrono::steady_clock::time_point deadline);
 
+    // Asks the bus a question of its own (GetId) and waits for the answer
+    // until `deadline`. True when it answered; a bus that does not is given
+    // up, as below.
+    bool answers(std::chrono::steady_clock::time_point deadline);
+
     // The bus has failed to answer a call of its own: it is given up, and
     // every later exchange is Disconnected at once.
     void giveUp();
@@ -48,6 +63,7 @@ private:
     Exchange await(std::uint32_t serial, const char* from, std::chrono::steady_clock::time_point deadline);
     void dismiss(DBusMessage* message);
 
+    std::optional<std::string> address_;
     unique_private_connection connection_;
     bool failed_ = false;
 };

@@ -13,10 +13,7 @@ namespace automation::dbus {
 
 DBusObjectLookup::DBusObjectLookup() : bus_(std::make_shared<BusConnection>()) {}
 
-DBusObjectLookup::DBusObjectLookup(std::shared_ptr<BusConnection> bus, std::chrono::steady_clock::time_point notPast)
-    : bus_(std::move(bus)), notPast_(notPast)
-{
-}
+DBusObjectLookup::DBusObjectLookup(std::shared_ptr<BusConnection> bus) : bus_(std::move(bus)), oneBound_(true) {}
 
 DBusObjectLookup::~DBusObjectLookup() = default;
 
@@ -38,12 +35,14 @@ ObjectRef DBusObjectLookup::getActiveObject(std::string_view classId)
     return std::make_shared<DBusObject>(bus_, owner, std::string(kDocumentPath));
 }
 
-std::chrono::milliseconds DBusObjectLookup::bound() const
+std::chrono::milliseconds DBusObjectLookup::bound()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (notPast_ - now >= kCallBound)
+    if (!oneBound_)
         return kCallBound;
-    return std::max(std::chrono::milliseconds::zero(), std::chrono::floor<std::chrono::milliseconds>(notPast_ - now));
+    const auto now = std::chrono::steady_clock::now();
+    if (!notPast_)
+        notPast_ = now + kCallBound;
+    return std::max(std::chrono::milliseconds::zero(), std::chrono::floor<std::chrono::milliseconds>(*notPast_ - now));
 }
 
 }  // namespace automation::dbus

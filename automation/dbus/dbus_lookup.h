@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "automation/object.h"
 
@@ -16,20 +17,24 @@ class BusConnection;
 class DBusObjectLookup : public ActiveObjectLookup {
 public:
     DBusObjectLookup();
-    // On a connection opened before, and with every lookup done by
-    // `notPast`: the start of the program as a whole keeps to one bound,
-    // however much of it the connection has taken.
-    DBusObjectLookup(std::shared_ptr<BusConnection> bus, std::chrono::steady_clock::time_point notPast);
+    // On a connection opened before, for the program's start: every lookup
+    // is done within one call's bound, counted from the first one, so that
+    // the whole chain of class identifiers costs no more than one call,
+    // however long the program took before it asked.
+    explicit DBusObjectLookup(std::shared_ptr<BusConnection> bus);
     ~DBusObjectLookup() override;
     ObjectRef getActiveObject(std::string_view classId) override;
 
 private:
-    std::chrono::milliseconds bound() const;
+    std::chrono::milliseconds bound();
 
     // Opened by the first lookup, unless given, and shared with every object
     // found.
     std::shared_ptr<BusConnection> bus_;
-    std::chrono::steady_clock::time_point notPast_ = std::chrono::steady_clock::time_point::max();
+    // Whether the lookups share one bound, and its end once the first has
+    // been asked.
+    bool oneBound_ = false;
+    std::optional<std::chrono::steady_clock::time_point> notPast_;
 };
 
 }  // namespace automation::dbus

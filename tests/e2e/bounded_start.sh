@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The real panel on a real X display, with the accessibility bridge on, and
-# a session bus that does not answer at some point of the start. Each row
-# must end in the absence message and exit code 1, within 6 seconds of the
-# panel's start, however long the bus stays as it is.
+# a session bus that does not answer at some point of the start, or none at
+# all. Each row must end in the absence message and exit code 1 within the
+# call bound (CALL_BOUND_MS, the product's) and one second for a loaded
+# machine and the box's dismissal, counted from the panel's start, however
+# long the bus stays as it is. The panel runs under the environment guard.
 source "$(dirname "$0")/lib.sh"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-bound_ms=6000
+bound_ms=$((CALL_BOUND_MS + 1000))
 pids=()
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -21,11 +23,8 @@ real_bus() {
 
 # The fixture at a socket of its own; sets $address.
 stalled_bus() {
-  local socket=$work/$1.socket
-  "$bin/stalled_bus" "$1" "$socket" >"$work/stalled.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus $1 did not start: $(cat "$work/stalled.log")"
-  address=unix:path=$socket
+  start_stalled stalled "$1" "$work/$1.socket"
+  address=unix:path=$work/$1.socket
 }
 
 # Starts the panel on $address, then expects the message, no window, and
@@ -34,7 +33,8 @@ expect_absence() {
   local row=$1
   local started
   started=$(date +%s%N)
-  DBUS_SESSION_BUS_ADDRESS=$address "$bin/kesmira" &
+  env $(guarded) \
+    DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" &
   local panel=$!
   local box
   box=$(wait_until 7 find_window DIALOG) || fail "$row: no message appeared"
@@ -55,6 +55,13 @@ stalled_tcp_bus() {
 
 freeze_daemon() { kill -STOP "$daemon"; }
 
+# No session bus anywhere: none set, and none in XDG_RUNTIME_DIR.
+no_bus() {
+  address=
+  mkdir -p "$work/runtime"
+  panel_env+=("XDG_RUNTIME_DIR=$work/runtime")
+}
+
 # row | how the bus is made. "Just after the panel's own connection" is the
 # toolkit's turn: its connection is the one that gets no answer.
 rows=(
@@ -63,12 +70,16 @@ rows=(
   "a socket that never accepts|stalled_bus never-accepts"
   "a TCP port that never accepts|stalled_tcp_bus"
   "a socket that accepts and never answers the authentication|stalled_bus silent-auth"
+  "frozen just after the panel's own connection, started through the dynamic loader|stalled_bus hello-then-silent; launcher=/lib64/ld-linux-x86-64.so.2"
+  "no session bus, and an accessibility bus that never answers|no_bus; silent_accessibility_bus"
 )
 for entry in "${rows[@]}"; do
   IFS='|' read -r row setup <<<"$entry"
+  panel_env=() launcher=
   eval "$setup"
   expect_absence "$row"
   for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
   pids=()
 done
+no_unguarded_changes
 echo "bounded start: every row showed the absence message and ended with 1 in time"

@@ -99,3 +99,33 @@ start_weston() {
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
   wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
 }
+
+# For the start-up tests, whose rows add what they start to $pids and what
+# the panel is given to $panel_env.
+# start_stalled NAME MODE ARGUMENT: stalled_bus MODE ARGUMENT, its output in
+# $work/NAME.log, once it is ready.
+start_stalled() {
+  local log=$work/$1.log
+  "$bin/stalled_bus" "$2" "$3" >"$log" 2>&1 &
+  pids+=($!)
+  wait_until 10 grep -q '^ready' "$log" || fail "stalled_bus $2 did not start: $(cat "$log")"
+}
+
+# An accessibility bus, set in the environment, that accepts and never
+# answers.
+silent_accessibility_bus() {
+  start_stalled a11y silent-auth "$work/a11y.socket"
+  panel_env+=("AT_SPI_BUS_ADDRESS=unix:path=$work/a11y.socket")
+}
+
+# The environment guard (tests/e2e/environment_guard.cpp) for the panel,
+# when the build has one (ENVIRONMENT_GUARD): the variables for `env`.
+guarded() {
+  [[ -z ${ENVIRONMENT_GUARD:-} ]] || echo "LD_PRELOAD=$ENVIRONMENT_GUARD ENVIRONMENT_GUARD_LOG=$work/environment.log"
+}
+
+no_unguarded_changes() {
+  if [[ -s $work/environment.log ]]; then
+    fail "the panel changed its environment with more than one thread: $(cat "$work/environment.log")"
+  fi
+}

@@ -2,7 +2,8 @@
 // start, for the panel's start-up tests.
 //
 //   stalled_bus never-accepts PATH | never-accepts-tcp PORTFILE |
-//               silent-auth PATH | hello-then-silent PATH
+//               silent-auth PATH | hello-then-silent PATH | silent-owner NAME |
+//               launcher ADDRESS
 //
 // never-accepts      listens on PATH and fills its own listen queue, so
 //                    that a connect to it waits
@@ -13,6 +14,11 @@
 // hello-then-silent  completes the first connection's authentication and
 //                    answers its Hello, as a bus that stops right after a
 //                    client has connected; nothing more, to anyone
+// silent-owner       owns NAME on the session bus and never reads what it
+//                    is sent, as a service that hangs
+// launcher           owns org.a11y.Bus on the session bus, says that
+//                    accessibility is on, and gives ADDRESS as the
+//                    accessibility bus's, as a desktop with a screen reader
 //
 // Prints "ready" once listening, then runs until it is killed.
 #include <arpa/inet.h>
@@ -191,12 +197,83 @@ void answerHello(int fd, DBusMessage* hello)
     dbus_free(bytes);
 }
 
+// The bus queues every call to the name, and nobody reads them.
+[[noreturn]] void ownAndIgnore(const std::string& name)
+{
+    automation::dbus::BusError error;
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, error.get());
+    if (!bus)
+        die("no session bus");
+    if (dbus_bus_request_name(bus, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get()) !=
+        DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        die("cannot own " + name);
+    ready();
+}
+
+void appendBooleanEntry(DBusMessageIter* dictionary, const char* name, dbus_bool_t value)
+{
+    DBusMessageIter entry, variant;
+    dbus_message_iter_open_container(dictionary, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "b", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(dictionary, &entry);
+}
+
+automation::dbus::unique_message launcherAnswer(DBusMessage* call, const std::string& address)
+{
+    automation::dbus::unique_message reply(dbus_message_new_method_return(call));
+    if (dbus_message_is_method_call(call, "org.a11y.Bus", "GetAddress")) {
+        const char* text = address.c_str();
+        dbus_message_append_args(reply.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+    } else if (dbus_message_is_method_call(call, "org.freedesktop.DBus.Properties", "GetAll")) {
+        DBusMessageIter body, dictionary;
+        dbus_message_iter_init_append(reply.get(), &body);
+        dbus_message_iter_open_container(&body, DBUS_TYPE_ARRAY, "{sv}", &dictionary);
+        appendBooleanEntry(&dictionary, "IsEnabled", TRUE);
+        appendBooleanEntry(&dictionary, "ScreenReaderEnabled", TRUE);
+        dbus_message_iter_close_container(&body, &dictionary);
+    } else if (dbus_message_is_method_call(call, "org.freedesktop.DBus.Properties", "Get")) {
+        DBusMessageIter body, variant;
+        const dbus_bool_t on = TRUE;
+        dbus_message_iter_init_append(reply.get(), &body);
+        dbus_message_iter_open_container(&body, DBUS_TYPE_VARIANT, "b", &variant);
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &on);
+        dbus_message_iter_close_container(&body, &variant);
+    } else {
+        reply.reset(dbus_message_new_error(call, "org.freedesktop.DBus.Error.UnknownMethod", "no such method"));
+    }
+    return reply;
+}
+
+// Answers the launcher's calls until it is killed.
+[[noreturn]] void launcherOf(const std::string& address)
+{
+    automation::dbus::BusError error;
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, error.get());
+    if (!bus || dbus_bus_request_name(bus, "org.a11y.Bus", DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get()) !=
+                    DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        die("cannot own org.a11y.Bus");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (dbus_connection_read_write(bus, -1)) {
+        while (DBusMessage* raw = dbus_connection_pop_message(bus)) {
+            const automation::dbus::unique_message call(raw);
+            if (dbus_message_get_type(raw) == DBUS_MESSAGE_TYPE_METHOD_CALL && !dbus_message_get_no_reply(raw))
+                dbus_connection_send(bus, launcherAnswer(raw, address).get(), nullptr);
+        }
+    }
+    die("the session bus went away");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
-        die("usage: stalled_bus never-accepts|never-accepts-tcp|silent-auth|hello-then-silent PATH");
+        die("usage: stalled_bus never-accepts|never-accepts-tcp|silent-auth|hello-then-silent PATH | silent-owner "
+            "NAME");
     const std::string mode = argv[1];
     const std::string path = argv[2];
     if (mode == "never-accepts") {
@@ -204,6 +281,10 @@ int main(int argc, char** argv)
         fillListenQueue(path);
         ready();
     }
+    if (mode == "silent-owner")
+        ownAndIgnore(path);
+    if (mode == "launcher")
+        launcherOf(path);
     if (mode == "never-accepts-tcp") {
         listenOnTcpAndFill(path);
         ready();
