@@ -117,10 +117,10 @@ test-linux: format-check build build-asan build-fuzz build-release build-release
 bench: build
 	bash bench/run.sh $(BUILD)
 
-# The Windows build under Wine: start-up against a bare Win32 window, a read
-# against a raw late-bound client.
-bench-windows: build-windows
-	bash bench/windows/run.sh $(BUILD_WINDOWS)
+# The Windows build under Wine, as shipped (Release): start-up against a bare
+# Win32 window, a read and a write against a raw late-bound client.
+bench-windows: build-windows-release
+	bash bench/windows/run.sh $(BUILD_WINDOWS_RELEASE)
 
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60

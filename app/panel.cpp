@@ -22,6 +22,23 @@ private:
 
 }  // namespace
 
+// The window stays busy until the round's calls are over: a box the round
+// shows ends it first, and so does the round's end, however it comes.
+class Panel::Busy {
+public:
+    explicit Busy(Panel& panel) : panel_(panel)
+    {
+        panel_.busy_ = true;
+        panel_.window_.busyBegins();
+    }
+    ~Busy() { panel_.endBusy(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Panel& panel_;
+};
+
 Panel::Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format)
     : window_(window), format_(std::move(format)), link_(lookup, *this, format_)
 {
@@ -44,9 +61,16 @@ void Panel::round(Work&& work)
         return;
     {
         const RoundInProgress guard(inRound_);
+        // Ended before the guard: what the window handles as the busy state
+        // ends still finds a round in progress, and starts nothing.
+        const Busy busy(*this);
         const automation::NumberFormat format = format_;
         link_.setNumberFormat(format);
-        underFailurePolicy([&] { work(format); }, [this](const std::string& text) { window_.showError(text); });
+        underFailurePolicy([&] { work(format); },
+                           [this](const std::string& text) {
+                               endBusy();
+                               window_.showError(text);
+                           });
     }
     if (std::exchange(closeAsked_, false) && Unload())
         throw ProgramEnd{ExitCode::Closed};
@@ -75,7 +99,17 @@ bool Panel::Unload()
     return true;
 }
 
-void Panel::showInformation(std::string_view text) { window_.showInformation(text); }
+void Panel::endBusy() noexcept
+{
+    if (std::exchange(busy_, false))
+        window_.busyEnds();
+}
+
+void Panel::showInformation(std::string_view text)
+{
+    endBusy();
+    window_.showInformation(text);
+}
 
 void Panel::raiseProgramEnd(ExitCode exitCode) { throw ProgramEnd{exitCode}; }
 

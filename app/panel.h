@@ -14,12 +14,20 @@
 namespace app {
 
 // What the panel needs of the window that shows it: its two modal boxes,
-// under the application's title, over the window once it is on screen.
+// under the application's title, over the window once it is on screen, and
+// its busy state during a round.
 class PanelWindow {
 public:
     virtual ~PanelWindow() = default;
     virtual void showInformation(std::string_view text) = 0;
     virtual void showError(const std::string& text) = 0;
+    // A round has begun: the window shows that it is busy (the wait cursor).
+    virtual void busyBegins() = 0;
+    // The round's calls are over, and no box is up yet: the window drops the
+    // clicks and keys that reached it while it could not answer, and shows
+    // that it is ready again. Nothing may escape from here: it runs while a
+    // round ends, however it ends.
+    virtual void busyEnds() noexcept = 0;
 };
 
 // The panel's behaviour, the same behind either window: the link to the
@@ -31,7 +39,9 @@ public:
 // an event that arrives while one is in progress (a message answered inside
 // a call's wait, or inside the report's box) starts nothing, and a close
 // asked for then waits until the round has ended and its report has been
-// dismissed.
+// dismissed. The window is busy from a round's start until its calls are
+// over; what the operator clicked or typed meanwhile is dropped then, so that
+// it neither runs a second round nor answers the report's box unread.
 class Panel : private runtime_link::Host, private exchange::TextFields {
 public:
     Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format);
@@ -55,8 +65,11 @@ public:
     runtime_link::RuntimeLink& link() { return link_; }
 
 private:
+    class Busy;
+
     template <typename Work>
     void round(Work&& work);
+    void endBusy() noexcept;
 
     void showInformation(std::string_view text) override;
     [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
@@ -67,6 +80,7 @@ private:
     runtime_link::RuntimeLink link_;
     std::map<std::string, std::unique_ptr<exchange::TextField>, std::less<>> fields_;
     bool inRound_ = false;
+    bool busy_ = false;
     bool closeAsked_ = false;
 };
 

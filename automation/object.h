@@ -20,6 +20,14 @@ class Object {
 public:
     virtual ~Object() = default;
     virtual Variant call(std::string_view member, const std::vector<Argument>& arguments) = 0;
+
+    // Calls `first` with no arguments, then `second` on the object that
+    // `first` answers, and lets that object go: one operation, which a
+    // backend may carry out in one step. `firstAnswered` is set once `first`
+    // has answered with an object, so that a failure tells which of the two
+    // it came from; an answer that is no object raises Object required.
+    virtual Variant callThrough(std::string_view first, std::string_view second, const std::vector<Argument>& arguments,
+                                bool& firstAnswered);
 };
 
 // The running-object lookup: the object that a running program has registered

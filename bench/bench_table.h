@@ -33,10 +33,13 @@ double pairedMedian(const std::vector<double>& figure, const std::vector<double>
     return median(combined);
 }
 
-// A start of a program: how long until its window was shown, and its peak memory.
+// A start of a program: how long until its window was shown, and its peak
+// memory; where the program marks it itself, the milliseconds from the entry
+// of its main to its first frame.
 struct StartRun {
     double milliseconds;
     double peakMiB;
+    double inProcessMs = 0;
 };
 
 // The samples of two programs' start-ups, taken in pairs.
@@ -66,6 +69,34 @@ StartPairs alternatingStarts(int pairs, Start start)
     return samples;
 }
 
+// Rounds of starts of `count` programs, one start of each a round: one
+// warm-up round, then `rounds` rounds, each beginning one program further on,
+// so that every program starts in every place equally often. start(i)
+// starts program i; the result holds each program's runs, round by round.
+template <typename Start>
+std::vector<std::vector<StartRun>> rotatingStarts(int rounds, int count, Start start)
+{
+    for (int i = 0; i < count; ++i)
+        start(i);
+    std::vector<std::vector<StartRun>> runs(count);
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < count; ++k) {
+            const int program = (round + k) % count;
+            runs[program].push_back(start(program));
+        }
+    }
+    return runs;
+}
+
+// One field of every run.
+inline std::vector<double> each(const std::vector<StartRun>& runs, double StartRun::*field)
+{
+    std::vector<double> values;
+    for (const StartRun& run : runs)
+        values.push_back(run.*field);
+    return values;
+}
+
 // Met when the ratio is at most the goal. Without a goal the ratio is
 // printed to be watched from change to change.
 inline void printRatio(const std::string& figure, const std::vector<double>& samples,
@@ -85,7 +116,7 @@ inline void printExcess(const std::string& figure, const std::vector<double>& sa
                         const std::vector<double>& yardstick, double goal, const char* unit)
 {
     const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
-    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples), unit,
+    std::printf("%s\t%.2f %s\t%.2f %s\t%+.2f %s\t<= +%.1f %s\t%s\n", figure.c_str(), median(samples), unit,
                 median(yardstick), unit, excess, unit, goal, unit, excess <= goal ? "met" : "MISSED");
 }
 
@@ -94,7 +125,7 @@ inline void printExcessWatched(const std::string& figure, const std::vector<doub
                                const std::vector<double>& yardstick, const char* unit)
 {
     const double excess = pairedMedian(samples, yardstick, [](double f, double y) { return f - y; });
-    std::printf("%s\t%.1f %s\t%.1f %s\t%+.1f %s\t-\twatch\n", figure.c_str(), median(samples), unit, median(yardstick),
+    std::printf("%s\t%.2f %s\t%.2f %s\t%+.2f %s\t-\twatch\n", figure.c_str(), median(samples), unit, median(yardstick),
                 unit, excess, unit);
 }
 

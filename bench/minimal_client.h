@@ -71,6 +71,42 @@ public:
         dbus_message_unref(reply);
     }
 
+    // Sends it and waits for the answer, and gives its first value as text:
+    // a number, a text or a Boolean, alone or inside a variant.
+    std::string callForText(DBusMessage* message)
+    {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection_, message, 5000, &error);
+        if (!reply) {
+            dbus_error_free(&error);
+            throw std::runtime_error("a call failed");
+        }
+        DBusMessageIter value;
+        dbus_message_iter_init(reply, &value);
+        DBusMessageIter inner;
+        if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_VARIANT) {
+            dbus_message_iter_recurse(&value, &inner);
+            value = inner;
+        }
+        DBusBasicValue basic{};
+        const int type = dbus_message_iter_get_arg_type(&value);
+        if (dbus_type_is_basic(type))
+            dbus_message_iter_get_basic(&value, &basic);
+        std::string text;
+        switch (type) {
+        case DBUS_TYPE_INT16: text = std::to_string(basic.i16); break;
+        case DBUS_TYPE_INT32: text = std::to_string(basic.i32); break;
+        case DBUS_TYPE_INT64: text = std::to_string(basic.i64); break;
+        case DBUS_TYPE_DOUBLE: text = std::to_string(basic.dbl); break;
+        case DBUS_TYPE_BOOLEAN: text = basic.bool_val ? "True" : "False"; break;
+        case DBUS_TYPE_STRING: text = basic.str; break;
+        default: break;
+        }
+        dbus_message_unref(reply);
+        return text;
+    }
+
     // The unique connection name that owns a well-known name now.
     std::string ownerOf(const std::string& name)
     {

@@ -67,7 +67,44 @@ rows=$work/rows
   "1,000,000 variables" >>"$rows"
 
 starts=${KESMIRA_BENCH_STARTS:-60}
-"$bin/bench_startup" "$starts" offscreen "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+"$bin/bench_bus_start" "$starts" >>"$rows"
+# The icon theme as a machine with the panel installed has it: the system's
+# hicolor with the panel's icons in it, once with its cache rebuilt after
+# (valid), and once with a folder newer than the cache (stale, as where
+# icons were added and the cache not rebuilt), which makes a lookup probe
+# every folder the theme's index names. All three programs see the same.
+icon_themes() {
+  local theme=$work/$1/icons/hicolor
+  mkdir -p "$work/$1/icons"
+  cp -a /usr/share/icons/hicolor "$theme"
+  cp "$(dirname "$0")/../packaging/kesmira.svg" "$theme/scalable/apps/org.kesmira.Kesmira.svg"
+  local png side
+  for png in "$build"/packaging/icons/*.png; do
+    side=$(basename "$png" .png)
+    mkdir -p "$theme/${side}x$side/apps"
+    cp "$png" "$theme/${side}x$side/apps/org.kesmira.Kesmira.png"
+  done
+  gtk-update-icon-cache -q -f "$theme"
+  if [[ $1 == stale ]]; then
+    touch -d '2000-01-01' "$theme/icon-theme.cache"
+  fi
+}
+# startups PLATFORM: the panel against the floor and the bare window, with a
+# valid and with a stale icon cache.
+startups() {
+  local cache
+  for cache in valid stale; do
+    XDG_DATA_DIRS=$work/$cache "$bin/bench_startup" "$starts" "$1" "$cache icon cache" \
+      "$bin/kesmira_startup_probe" "$bin/floor_window" "$bin/bare_window" >>"$rows"
+  done
+}
+if command -v gtk-update-icon-cache >/dev/null; then
+  icon_themes valid
+  icon_themes stale
+else
+  printf 'kesmira start until shown\tnot measured: gtk-update-icon-cache is missing\t-\t-\t-\t-\n' >>"$rows"
+fi
+startups offscreen
 # What of the panel's start the bare window does not have: Load's bus work
 # (connection, lookup, four reads) in a fresh process, the median of many.
 for _ in $(seq "$starts"); do "$bin/bench_fresh_load"; done |
@@ -78,7 +115,7 @@ if command -v Xvfb >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
   pids+=($!)
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-  DISPLAY=:$(cat "$work/display") "$bin/bench_startup" "$starts" xcb "$bin/kesmira_startup_probe" "$bin/bare_window" >>"$rows"
+  DISPLAY=:$(cat "$work/display") startups xcb
 else
   printf 'kesmira start until shown (xcb)\tnot measured: Xvfb is missing\t-\t-\t-\t-\n' >>"$rows"
 fi
@@ -99,4 +136,6 @@ awk -f "$(dirname "$0")/table.awk" "$rows"
 echo
 echo "Yardsticks: the same calls prebuilt and sent by a minimal libdbus client from the calling"
 echo "thread (bench/minimal_client.h); a minimal runtime in C (bench/minimal_runtime.c); a bare"
-echo "Qt window of the same size with nine plain controls (start-up and memory)."
+echo "Qt window of the same size with nine plain controls, and the floor: that window doing the"
+echo "panel's bus work raw (start-up and memory). \"main to first frame\" is marked inside each process;"
+echo "\"whole process\" is timed from outside, from posix_spawn until the shown line."

@@ -60,15 +60,19 @@ public:
     Spawned(const Spawned&) = delete;
     Spawned& operator=(const Spawned&) = delete;
 
-    // Reads the captured output until a line starting with `prefix`; false
-    // on timeout or when the output ends first.
-    bool waitForLine(const std::string& prefix, int timeoutMs)
+    // Reads the captured output until a line starting with `prefix`, which
+    // goes into `line` when one is given; false on timeout or when the output
+    // ends first.
+    bool waitForLine(const std::string& prefix, int timeoutMs, std::string* line = nullptr)
     {
         pollfd watch{fd_, POLLIN, 0};
         for (;;) {
             for (std::size_t start = 0, end; (end = seen_.find('\n', start)) != std::string::npos; start = end + 1) {
-                if (seen_.compare(start, prefix.size(), prefix) == 0)
+                if (seen_.compare(start, prefix.size(), prefix) == 0) {
+                    if (line)
+                        *line = seen_.substr(start, end - start);
                     return true;
+                }
             }
             if (::poll(&watch, 1, timeoutMs) != 1)
                 return false;

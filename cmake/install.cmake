@@ -67,6 +67,12 @@ install(FILES ${KESMIRA_GENERATED}/${KESMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT kesmira)
 install(FILES ${KESMIRA_PACKAGING}/kesmira.svg RENAME ${KESMIRA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps COMPONENT kesmira)
+# The same icon as PNG files beside it (rendered at build time, app/qt), so
+# that a theme's lookup finds a size it can read without the SVG engine.
+foreach(side IN LISTS KESMIRA_ICON_PNG_SIDES)
+  install(FILES ${KESMIRA_ICON_PNG_DIR}/${side}.png RENAME ${KESMIRA_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${side}x${side}/apps COMPONENT kesmira)
+endforeach()
 
 # The usage text as the manual page shows it, in no-fill mode: a backslash
 # and a minus sign are escaped for roff.

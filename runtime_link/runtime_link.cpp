@@ -10,7 +10,6 @@
 namespace runtime_link {
 
 using automation::Argument;
-using automation::ObjectRef;
 using automation::Variant;
 
 void RuntimeLink::Attach()
@@ -48,40 +47,38 @@ void RuntimeLink::Attach()
 
 void RuntimeLink::Release() { document_ = nullptr; }
 
-ObjectRef RuntimeLink::realTimeDb()
+Variant RuntimeLink::onRealTimeDb(std::string_view member, const std::vector<Argument>& arguments)
 {
     if (!document_)
         throw automation::errors::objectNotSet();
-    // Asked anew for every operation and dropped right after it. Whatever
-    // goes wrong here has carried out nothing the operator asked for: the
-    // variable's own call has not been made, not even when this one went
-    // unanswered.
-    Variant answer;
+    // The database object is asked anew for every operation and dropped
+    // right after it. Whatever goes wrong before it has answered has carried
+    // out nothing the operator asked for: the variable's own call has not
+    // been made, not even when that one went unanswered.
+    bool dbAnswered = false;
     try {
-        answer = document_->call(kGetRealTimeDB, {});
+        return document_->callThrough(kGetRealTimeDB, member, arguments, dbAnswered);
     } catch (const automation::Error& e) {
         using Finding = automation::Error::Finding;
+        if (dbAnswered)
+            throw;
         if (e.finding() == Finding::AnswerNotUnderstood)
             throw e.foundAs(Finding::None);
         if (e.finding() == Finding::TimedOut)
             throw e.foundAs(Finding::TimedOutBeforeTheCall);
         throw;
     }
-    auto* object = std::get_if<ObjectRef>(&answer);
-    if (!object || !*object)
-        throw automation::errors::objectRequired();
-    return *object;
 }
 
 Variant RuntimeLink::ReadVariable(std::string_view path)
 {
-    return realTimeDb()->call(kGetVariableValue, {Argument{std::string(path)}});
+    return onRealTimeDb(kGetVariableValue, {Argument{std::string(path)}});
 }
 
 void RuntimeLink::WriteVariable(std::string_view path, std::int16_t value)
 {
     Variant answer =
-        realTimeDb()->call(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
+        onRealTimeDb(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
     // Which Boolean the runtime answers makes no difference, but an answer
     // that is no Boolean at all is an error. The call has returned by then,
     // so the value was written; the error says so.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "automation/error.h"
 #include "automation/number_format.h"
@@ -50,7 +51,8 @@ public:
     void WriteVariable(std::string_view path, std::int16_t value);
 
 private:
-    automation::ObjectRef realTimeDb();
+    // `member` on a real-time database object of its own.
+    automation::Variant onRealTimeDb(std::string_view member, const std::vector<automation::Argument>& arguments);
 
     automation::ActiveObjectLookup& lookup_;
     Host& host_;

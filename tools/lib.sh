@@ -18,6 +18,10 @@ wait_until() {
 
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
 
+# A digest of the cursor's image where the pointer is, on the X display.
+cursor_image() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/cursor_image.py"; }
+cursor_is_not() { [[ $(cursor_image) != "$1" ]]; }
+
 # wait_exit PID [SECONDS]
 # Sets $status to the exit code of a background process of this shell, or to
 # "running" when it has not ended after SECONDS (15 unless given). Not in a

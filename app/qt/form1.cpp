@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -88,6 +89,40 @@ void selectWholeText(QLineEdit* edit)
     const auto length = static_cast<int>(edit->text().size());
     edit->setSelection(length, -length);
 }
+
+// What the operator does with the keyboard, the mouse or a touch screen.
+bool isOperatorInput(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease: return true;
+    default: return false;
+    }
+}
+
+// While it lives, the application's events pass here first, and the
+// operator's input goes no further.
+class InputDrop : public QObject {
+public:
+    InputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputDrop(const InputDrop&) = delete;
+    InputDrop& operator=(const InputDrop&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return isOperatorInput(*event); }
+};
 
 QRect geometryOf(const ControlSpec& entry)
 {
@@ -195,6 +230,23 @@ void Form1::showInformation(std::string_view text)
 void Form1::showError(const std::string& text)
 {
     dialogs_.error(dialogOwner(), toQString(kApplicationTitle), toQString(text));
+}
+
+// The calls block this thread: the cursor must be on the screen before the
+// first one starts.
+void Form1::busyBegins() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+// While the calls blocked the thread, the display kept what the operator did
+// for the window. A sync with the display server takes in all of it, and
+// with the input dropped, the rest (a paint, a close, which the panel keeps
+// for the round's end) is handled as usual.
+void Form1::busyEnds() noexcept
+{
+    {
+        const InputDrop drop;
+        QGuiApplication::sync();
+    }
+    QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace app::qt

@@ -37,6 +37,8 @@ private:
 
     void showInformation(std::string_view text) override;
     void showError(const std::string& text) override;
+    void busyBegins() override;
+    void busyEnds() noexcept override;
 
     Dialogs& dialogs_;
     Panel panel_;

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 #include "app/command_line.h"
@@ -7,6 +6,7 @@
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
+#include "app/qt/window_icon.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
@@ -15,13 +15,13 @@ namespace {
 
 // A desktop shell matches the window to its menu entry, and so to its icon,
 // by the desktop file's name: on Wayland it is the window's app id. The
-// window's own icon is the installed theme's, or the same one built in when
-// no theme has it (a build that was never installed).
-void identifyToTheDesktop()
+// window's own icon is the one built in, then the installed theme's under
+// the same name once the window is on screen.
+void identifyToTheDesktop(QWidget& window)
 {
     const QString desktopFile = QStringLiteral("org.kesmira.Kesmira");
     QGuiApplication::setDesktopFileName(desktopFile);
-    QApplication::setWindowIcon(QIcon::fromTheme(desktopFile, QIcon(QStringLiteral(":/kesmira/kesmira.svg"))));
+    app::qt::useWindowIcons(window, desktopFile);
 }
 
 }  // namespace
@@ -37,13 +37,13 @@ int main(int argc, char* argv[])
         return *noDisplay;
     app::qt::BusStart busStart;
     QApplication application(argc, argv);
-    identifyToTheDesktop();
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from the first question: the time the desktop
     // takes to start the toolkit is not the runtime's.
     automation::dbus::DBusObjectLookup lookup(busStart.bus());
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    identifyToTheDesktop(form);
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent

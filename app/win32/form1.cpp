@@ -88,7 +88,8 @@ ChildWindowClass childWindowClass(const ControlSpec& entry)
         // SS_CENTERIMAGE keeps the caption on one line, centred top to bottom.
         return {L"STATIC", child | SS_RIGHT | SS_CENTERIMAGE, 0};
     case ControlKind::TextBox: return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case ControlKind::Button: return {L"BUTTON", child | BS_PUSHBUTTON, 0};
+    // BS_NOTIFY: the button tells the window when it takes the focus.
+    case ControlKind::Button: return {L"BUTTON", child | BS_PUSHBUTTON | BS_NOTIFY, 0};
     }
     return {L"STATIC", child, 0};
 }
@@ -179,9 +180,9 @@ SIZE windowSizeAt(UINT dpi)
 Form1* boundForm(HWND window) { return reinterpret_cast<Form1*>(::GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 // Keys and clicks that came while a call waited were never handled. Left in
-// the queue, the error box's own message loop would hand them on: a click
-// on "Set Values" would start a second round of writes under the report,
-// and Return or Space typed ahead would close the box unread.
+// the queue, the message loop, or the report box's own, would hand them on:
+// a click on "Set Values" would start a second round of writes, and Return
+// or Space typed ahead would close the box unread.
 void discardQueuedInput()
 {
     MSG message;
@@ -290,10 +291,21 @@ HWND Form1::dialogOwner() const { return ::IsWindowVisible(window()) ? window() 
 
 void Form1::showInformation(std::string_view text) { win32::showInformation(dialogs_, dialogOwner(), text); }
 
-void Form1::showError(const std::string& text)
+void Form1::showError(const std::string& text) { win32::showError(dialogs_, dialogOwner(), text); }
+
+// The wait cursor stays while the calls wait: no mouse input is handled
+// meanwhile, and WM_SETCURSOR keeps it if the system asks.
+void Form1::busyBegins()
+{
+    busy_ = true;
+    cursorBeforeBusy_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Form1::busyEnds() noexcept
 {
     discardQueuedInput();
-    win32::showError(dialogs_, dialogOwner(), text);
+    busy_ = false;
+    ::SetCursor(cursorBeforeBusy_);
 }
 
 // The window's side: one small function per message ----------------------------
@@ -325,9 +337,15 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     const HWND self = window();  // gone from window_ once WM_NCDESTROY is handled
     switch (message) {
     case WM_CREATE: return OnCreate() ? 0 : -1;
-    case WM_COMMAND: OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam)); return 0;
-    case WM_ACTIVATE: OnActivate(LOWORD(wParam)); break;
+    case WM_COMMAND:
+        OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_CMD(wParam, lParam),
+                  GET_WM_COMMAND_HWND(wParam, lParam));
+        return 0;
     case WM_SETFOCUS: OnSetFocus(); return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor())
+            return TRUE;
+        break;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_SETTINGCHANGE: OnSettingChange(reinterpret_cast<const wchar_t*>(lParam)); break;
     case DM_GETDEFID: return OnGetDefId();
@@ -388,26 +406,35 @@ void Form1::applyDpi(UINT dpi)
     ::SetWindowPos(window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form1::OnCommand(int id, UINT notification)
+// A plain window, unlike a dialog, forgets which control had the focus when
+// it loses it. Each control says when it takes the focus, so the window
+// always knows the last one, even where the focus is gone by the time the
+// window hears of its deactivation (a minimise).
+void Form1::OnCommand(int id, UINT notification, HWND from)
 {
     // Enter and Esc in a box arrive as IDOK and IDCANCEL, and so do nothing.
     const ControlSpec* entry = entryOf(id);
-    if (entry && entry->kind == ControlKind::Button && notification == BN_CLICKED)
+    if (!entry)
+        return;
+    const bool button = entry->kind == ControlKind::Button;
+    if (notification == (button ? BN_SETFOCUS : EN_SETFOCUS))
+        lastFocus_ = from;
+    // With BS_NOTIFY the second press of a double click comes as
+    // BN_DOUBLECLICKED instead of BN_CLICKED; it is a press all the same.
+    if (button && (notification == BN_CLICKED || notification == BN_DOUBLECLICKED))
         panel_.Command1_Click();
 }
 
-// A plain window, unlike a dialog, forgets which control had the focus when
-// it is deactivated; these two give it back on return.
-void Form1::OnActivate(UINT state)
-{
-    if (state != WA_INACTIVE)
-        return;
-    const HWND focus = ::GetFocus();
-    if (focus && ::IsChild(window(), focus))
-        lastFocus_ = focus;
-}
-
+// The window itself takes the focus when it is activated or restored: it
+// hands it on to the control that had it last.
 void Form1::OnSetFocus() { ::SetFocus(lastFocus_ ? lastFocus_ : control(firstFocus().name)); }
+
+bool Form1::OnSetCursor()
+{
+    if (busy_)
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    return busy_;
+}
 
 void Form1::OnDpiChanged(UINT dpi, const RECT& suggested)
 {

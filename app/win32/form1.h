@@ -62,9 +62,9 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool OnCreate();
-    void OnCommand(int id, UINT notification);
-    void OnActivate(UINT state);
+    void OnCommand(int id, UINT notification, HWND from);
     void OnSetFocus();
+    bool OnSetCursor();
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void OnSettingChange(const wchar_t* area);
     LRESULT OnGetDefId();
@@ -80,11 +80,15 @@ private:
 
     void showInformation(std::string_view text) override;
     void showError(const std::string& text) override;
+    void busyBegins() override;
+    void busyEnds() noexcept override;
 
     Dialogs& dialogs_;
     Panel panel_;
     std::map<std::string, HWND, std::less<>> controls_;
     HWND lastFocus_ = nullptr;
+    bool busy_ = false;
+    HCURSOR cursorBeforeBusy_ = nullptr;
     std::optional<ExitCode> exitCode_;
     std::exception_ptr createError_;
     // Declared before the window, so the controls are gone before their font.

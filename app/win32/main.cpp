@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "automation/com/apartment.h"
 #include "automation/com/com_lookup.h"
 #include "platform/user_number_format.h"
+#include "platform/win32/command_line_words.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -22,12 +22,10 @@ namespace {
 // The arguments after the program's name, from the system's UTF-16.
 std::vector<std::string> arguments()
 {
-    int count = 0;
-    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const std::vector<std::wstring> words = platform::win32::splitCommandLine(::GetCommandLineW());
     std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i)
-        args.push_back(platform::win32::toUtf8(wide[i]));
-    ::LocalFree(wide);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        args.push_back(platform::win32::toUtf8(words[i]));
     return args;
 }
 

@@ -3,6 +3,7 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,10 +22,10 @@ using Clock = std::chrono::steady_clock;
 
 using platform::win32::unique_handle;
 
-// A manual-reset event, set once the work it belongs to has run.
-unique_handle newDoneEvent()
+// An auto-reset event: each set wakes one wait, and the wait takes it back.
+unique_handle newEvent()
 {
-    unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    unique_handle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event)
         throw std::bad_alloc();
     return event;
@@ -32,7 +33,8 @@ unique_handle newDoneEvent()
 
 struct Job {
     std::function<void()> work;
-    std::shared_ptr<unique_handle> done;  // null when nobody waits
+    HANDLE done = nullptr;                // set when the work has run; null when nobody waits
+    std::shared_ptr<unique_handle> held;  // the event `done` is, when it is the job's own
 };
 
 // One call thread and its queue. The thread holds it too, so that a thread
@@ -40,6 +42,15 @@ struct Job {
 // ends when its queue is empty.
 class CallThread : public std::enable_shared_from_this<CallThread> {
 public:
+    // The thread's one event for the calls waited for. A call nobody waits
+    // for any more still sets it, but by then the thread is given up and
+    // takes no more calls, so no wait sees that stale set.
+    unique_handle& done() { return done_; }
+    // True for the one caller that may wait on done(); another caller at the
+    // same time makes an event of its own.
+    bool takeDone() { return !doneTaken_.exchange(true); }
+    void returnDone() { doneTaken_ = false; }
+
     void start()
     {
         std::thread([self = shared_from_this()] { self->serve(); }).detach();
@@ -74,7 +85,7 @@ private:
                 // A job reports its own failures; nothing may end this thread.
             }
             if (job->done)
-                SetEvent(job->done->get());
+                SetEvent(job->done);
         }
         CoUninitialize();
     }
@@ -94,6 +105,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> queue_;
     bool givenUp_ = false;
+    unique_handle done_ = newEvent();
+    std::atomic<bool> doneTaken_{false};
 };
 
 // Which call thread takes the next call. Never destroyed: a call thread
@@ -150,15 +163,30 @@ void paintWindows()
     }
 }
 
+// Most calls are answered within a moment, and a plain wait for that
+// moment wakes sooner when they are: the painting wait goes through the
+// window system's queue as well. A window's repaint waits this long at most.
+constexpr auto kPlainWait = std::chrono::milliseconds(10);
+
 // Until `done` is set or the deadline has passed; true for the first.
-bool waitPainting(HANDLE done, Clock::time_point deadline)
+bool waitPainting(HANDLE done, const Deadline& deadline)
 {
+    const auto plain = std::chrono::floor<std::chrono::milliseconds>(deadline.load() - Clock::now());
+    if (WaitForSingleObject(done, static_cast<DWORD>(std::clamp(plain, {}, kPlainWait).count())) == WAIT_OBJECT_0)
+        return true;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+        const Clock::time_point end = deadline.load();
+        if (now >= end) {
+            if (WaitForSingleObject(done, 0) == WAIT_OBJECT_0)
+                return true;
+            // The work may have moved the deadline on since it was read.
+            if (deadline.load() <= now)
+                return false;
+            continue;
+        }
         // Rounded up, so that the wait never ends before the deadline.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
         const DWORD woke =
             MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(left.count()), QS_PAINT | QS_SENDMESSAGE, 0);
         if (woke == WAIT_OBJECT_0)
@@ -178,17 +206,34 @@ constexpr int kFinishingMs = 1000;
 
 bool runWithin(int timeoutMs, std::function<void()> work)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const std::shared_ptr<CallThread> thread = callThread();
-    auto done = std::make_shared<unique_handle>(newDoneEvent());
-    thread->push(Job{std::move(work), done});
-    if (waitPainting(done->get(), deadline))
-        return true;
-    giveUp(thread);
-    return false;
+    return runUntil(std::make_shared<Deadline>(Clock::now() + std::chrono::milliseconds(timeoutMs)), std::move(work));
 }
 
-void runLater(std::function<void()> work) { callThread()->push(Job{std::move(work), nullptr}); }
+bool runUntil(std::shared_ptr<Deadline> deadline, std::function<void()> work)
+{
+    const std::shared_ptr<CallThread> thread = callThread();
+    const bool shared = thread->takeDone();
+    Job job{std::move(work), nullptr, nullptr};
+    if (shared) {
+        job.done = thread->done().get();
+    } else {
+        job.held = std::make_shared<unique_handle>(newEvent());
+        job.done = job.held->get();
+    }
+    const HANDLE done = job.done;
+    const std::shared_ptr<unique_handle> held = job.held;
+    thread->push(std::move(job));
+    const bool answered = waitPainting(done, *deadline);
+    // A thread given up keeps its event taken: the call left on it may
+    // still set it.
+    if (!answered)
+        giveUp(thread);
+    else if (shared)
+        thread->returnDone();
+    return answered;
+}
+
+void runLater(std::function<void()> work) { callThread()->push(Job{std::move(work), nullptr, nullptr}); }
 
 bool someCallWentUnanswered() { return unanswered; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,10 +26,21 @@ namespace automation::com {
 // apartment; keyboard and mouse input and posted messages stay queued, so no
 // handler of the window can run inside a call.
 
-// Runs `work` on the call thread and waits for it until `timeoutMs` has
+// When the caller stops waiting. Work that makes more than one call moves it
+// on, from the call thread, as it starts each call after the first, so that
+// every call has the whole call timeout to itself.
+using Deadline = std::atomic<std::chrono::steady_clock::time_point>;
+
+// Gives the call that starts now the whole call timeout.
+inline void startCall(Deadline& deadline) { deadline = std::chrono::steady_clock::now() + kCallBound; }
+
+// Runs `work` on the call thread and waits for it until `deadline` has
 // passed. False when the time passed first: the work then goes on, or not,
 // with nobody waiting for it, so it must own everything it touches. A fresh
 // call thread takes the calls after it.
+bool runUntil(std::shared_ptr<Deadline> deadline, std::function<void()> work);
+
+// The same until `timeoutMs` has passed.
 bool runWithin(int timeoutMs, std::function<void()> work);
 
 // Runs `work` on the call thread after what is queued there, not waiting.
@@ -42,9 +55,11 @@ bool someCallWentUnanswered();
 void finishQueuedCalls();
 
 // The answer of `work`, run on the call thread, or nothing when the call
-// timeout passed first; what the work raises is raised here.
+// timeout passed first (or `deadline`, which the work may move on); what
+// the work raises is raised here.
 template <typename Work>
-auto answerOrNothing(Work work) -> std::optional<std::invoke_result_t<Work&>>
+auto answerOrNothing(Work work, std::shared_ptr<Deadline> deadline = nullptr)
+    -> std::optional<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
     struct Slot {
@@ -53,7 +68,11 @@ auto answerOrNothing(Work work) -> std::optional<std::invoke_result_t<Work&>>
         std::exception_ptr error;
     };
     auto slot = std::make_shared<Slot>(Slot{std::move(work), std::nullopt, nullptr});
-    const bool answered = runWithin(int(kCallBound.count()), [slot] {
+    if (!deadline) {
+        deadline = std::make_shared<Deadline>();
+        startCall(*deadline);
+    }
+    const bool answered = runUntil(std::move(deadline), [slot] {
         try {
             slot->result.emplace(slot->work());
         } catch (...) {

@@ -1,5 +1,7 @@
 #include "automation/com/com_object.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 #include "automation/com/call_thread.h"
@@ -83,6 +85,47 @@ struct Invocation {
     }
 };
 
+// The arguments of a call, held as VARIANTs for it.
+void hold(Invocation& invocation, const std::vector<Argument>& arguments)
+{
+    for (const Argument& argument : arguments) {
+        invocation.held.push_back(toVariant(argument.value));
+        invocation.byReference.push_back(argument.byReference);
+    }
+}
+
+// `first` on one object, then `second` on the object it answers, which is
+// dropped (and so released, on the call thread) once the job ends.
+struct CallThrough {
+    Invocation first;
+    Invocation second;  // its target comes from the first's answer
+    std::shared_ptr<std::atomic<bool>> firstAnswered;
+    std::shared_ptr<Deadline> deadline;
+
+    Variant operator()()
+    {
+        const Variant answer = first();
+        const auto* object = std::get_if<ObjectRef>(&answer);
+        const auto* target = object ? dynamic_cast<const ComObject*>(object->get()) : nullptr;
+        if (!target)
+            throw errors::objectRequired();
+        *firstAnswered = true;
+        startCall(*deadline);
+        second.target = target->held();
+        second.ids = target->ids();
+        // Let go of it here, on the call thread: the job itself may be
+        // dropped by the caller, and the object's last Release is a call.
+        try {
+            Variant result = second();
+            second.target.reset();
+            return result;
+        } catch (...) {
+            second.target.reset();
+            throw;
+        }
+    }
+};
+
 }  // namespace
 
 ComObject::~ComObject()
@@ -99,11 +142,32 @@ ComObject::~ComObject()
 Variant ComObject::call(std::string_view member, const std::vector<Argument>& arguments)
 {
     Invocation invocation{dispatch_, ids_, std::string(member), {}, {}};
-    for (const Argument& argument : arguments) {
-        invocation.held.push_back(toVariant(argument.value));
-        invocation.byReference.push_back(argument.byReference);
-    }
+    hold(invocation, arguments);
     return answerWithinTimeout(member, std::move(invocation));
+}
+
+Variant ComObject::callThrough(std::string_view first, std::string_view second, const std::vector<Argument>& arguments,
+                               bool& firstAnswered)
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto deadline = std::make_shared<Deadline>();
+    startCall(*deadline);
+    CallThrough job{{dispatch_, ids_, std::string(first), {}, {}},
+                    {nullptr, nullptr, std::string(second), {}, {}},
+                    answered,
+                    deadline};
+    hold(job.second, arguments);
+    std::optional<Variant> answer;
+    try {
+        answer = answerOrNothing(std::move(job), deadline);
+    } catch (...) {
+        firstAnswered = *answered;
+        throw;
+    }
+    firstAnswered = *answered;
+    if (!answer)
+        throw errors::noAnswer(firstAnswered ? second : first);
+    return std::move(*answer);
 }
 
 }  // namespace automation::com

@@ -37,8 +37,15 @@ public:
     ~ComObject() override;
 
     Variant call(std::string_view member, const std::vector<Argument>& arguments) override;
+    // Both calls and the release of the object between them in one job on
+    // the call thread, within one call timeout: one hop there and back, not
+    // two.
+    Variant callThrough(std::string_view first, std::string_view second, const std::vector<Argument>& arguments,
+                        bool& firstAnswered) override;
 
     IDispatch* dispatch() const { return dispatch_.get(); }
+    const com_ptr<IDispatch>& held() const { return dispatch_; }
+    const std::shared_ptr<DispatchIds>& ids() const { return ids_; }
 
 private:
     com_ptr<IDispatch> dispatch_;

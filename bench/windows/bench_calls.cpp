@@ -1,8 +1,9 @@
-// RuntimeLink::ReadVariable on Windows against a raw late-bound client that
-// makes the same calls from the calling thread: the document object asked
-// for GetRealTimeDB by name and invoked, then the real-time database object
-// asked for GetVariableValue by name and invoked, and released. The samples
-// alternate, so that machine noise hits both.
+// RuntimeLink::ReadVariable and WriteVariable on Windows against a raw
+// late-bound client that makes the same calls from the calling thread
+// (raw_client.h): the document object's GetRealTimeDB invoked, then the
+// real-time database object asked for GetVariableValue (SetVariableValue) by
+// name and invoked, and released. The samples alternate, so that machine
+// noise hits both.
 //   bench_calls.exe ROUNDS   (quendra-sim.exe must be serving)
 #include <ole2.h>
 #include <windows.h>
@@ -56,21 +57,31 @@ int main(int argc, char* argv[])
         runtime_link::RuntimeLink link(lookup, host, automation::NumberFormat{".", ","});
         link.Attach();
         bench::RawClient raw;
-        const auto panelRead = [&] { link.ReadVariable("VAR00001"); };
-        const auto rawRead = [&] { raw.read(L"VAR00001"); };
-        for (int i = 0; i < kWarmUp; ++i) {
-            panelRead();
-            rawRead();
+        struct Figure {
+            const char* name;
+            std::function<void()> panel, raw;
+        };
+        const Figure figures[] = {
+            {"RuntimeLink::ReadVariable / raw late-bound client (Wine)", [&] { link.ReadVariable("VAR00001"); },
+             [&] { raw.read(L"VAR00001"); }},
+            {"RuntimeLink::WriteVariable / raw late-bound client (Wine)", [&] { link.WriteVariable("VAR00002", -5); },
+             [&] { raw.write(L"VAR00002", -5); }},
+        };
+        for (const Figure& figure : figures) {
+            for (int i = 0; i < kWarmUp; ++i) {
+                figure.panel();
+                figure.raw();
+            }
+            std::vector<double> samples, yardstick;
+            for (int round = 0; round < rounds; ++round) {
+                if (round % 2 == 0)
+                    yardstick.push_back(timeBatch(figure.raw));
+                samples.push_back(timeBatch(figure.panel));
+                if (round % 2 != 0)
+                    yardstick.push_back(timeBatch(figure.raw));
+            }
+            bench::printRatio(figure.name, samples, yardstick, 1.02, "us");
         }
-        std::vector<double> samples, yardstick;
-        for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0)
-                yardstick.push_back(timeBatch(rawRead));
-            samples.push_back(timeBatch(panelRead));
-            if (round % 2 != 0)
-                yardstick.push_back(timeBatch(rawRead));
-        }
-        bench::printRatio("RuntimeLink::ReadVariable / raw late-bound client (Wine)", samples, yardstick, 1.02, "us");
         link.Release();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_calls.exe: %s\n", e.what());

@@ -5,7 +5,9 @@
 // document's GetRealTimeDB, whose DISPID it asked for once, then asks that
 // object for GetVariableValue by name, invokes it, and releases the object.
 // That is the fewest calls a client can make: a DISPID holds for the
-// object that gave it, and each read gets a database object of its own.
+// object that gave it, and each read gets a database object of its own. A
+// write is the same with SetVariableValue, its value passed by reference as
+// the panel passes it.
 
 #include <windows.h>
 // ole2.h after the types of windows.h.
@@ -42,11 +44,7 @@ public:
     // The value, or nothing when `value` is null, which leaves it cleared.
     void read(const wchar_t* path, VARIANT* kept = nullptr)
     {
-        VARIANT db;
-        ::VariantInit(&db);
-        invoke(*document_, getRealTimeDb_, nullptr, 0, db);
-        if (db.vt != VT_DISPATCH)
-            throw std::runtime_error("GetRealTimeDB gave no object");
+        VARIANT db = realTimeDb();
         VARIANT argument;
         ::VariantInit(&argument);
         argument.vt = VT_BSTR;
@@ -62,7 +60,36 @@ public:
         ::VariantClear(&db);
     }
 
+    void write(const wchar_t* path, short value)
+    {
+        VARIANT db = realTimeDb();
+        // Last argument first.
+        VARIANT arguments[2];
+        ::VariantInit(&arguments[0]);
+        arguments[0].vt = VT_I2 | VT_BYREF;
+        arguments[0].piVal = &value;
+        ::VariantInit(&arguments[1]);
+        arguments[1].vt = VT_BSTR;
+        arguments[1].bstrVal = ::SysAllocString(path);
+        VARIANT answer;
+        ::VariantInit(&answer);
+        invoke(*db.pdispVal, idOf(*db.pdispVal, L"SetVariableValue"), arguments, 2, answer);
+        ::VariantClear(&answer);
+        ::VariantClear(&arguments[1]);
+        ::VariantClear(&db);
+    }
+
 private:
+    VARIANT realTimeDb()
+    {
+        VARIANT db;
+        ::VariantInit(&db);
+        invoke(*document_, getRealTimeDb_, nullptr, 0, db);
+        if (db.vt != VT_DISPATCH)
+            throw std::runtime_error("GetRealTimeDB gave no object");
+        return db;
+    }
+
     static DISPID idOf(IDispatch& target, const wchar_t* member)
     {
         LPOLESTR names[] = {const_cast<LPOLESTR>(member)};

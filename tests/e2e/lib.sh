@@ -32,6 +32,7 @@ wait_window() { wait_until 10 find_window "$1" || fail "no $1 window titled Kesm
 start_sim() {
   simlog=$work/sim.log
   "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
+  sim=$!
   wait_until 10 grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's icon on X11 (_NET_WM_ICON): the installed theme's when a
-# theme has it, else the one built into the program.
+# theme has it, else the one built into the program, which it shows first.
 #   window_icon.sh BIN
 source "$(dirname "$0")/lib.sh"
 
@@ -31,6 +31,9 @@ printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]
 printf '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#00a000"/></svg>\n' \
   >"$theme/scalable/apps/org.kesmira.Kesmira.svg"
 panel_with_data_dirs "$work/share"
+# The theme is looked up once the window is on screen, so its icon follows.
+has_theme_icon() { [[ $(icon_pixel "$window" 6 32) == *" 00a000 ff" ]]; }
+wait_until 5 has_theme_icon || true
 seen=$(icon_pixel "$window" 6 32) || true
 [[ $seen == *" 00a000 ff" ]] || fail "with a theme icon, the window's icon is ${seen:-none} at its frame, expected the theme's 00a000"
 close_panel

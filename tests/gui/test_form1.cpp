@@ -9,9 +9,9 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
-#include <map>
-
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "app/form_layout.h"
 #include "app/qt/form1.h"
@@ -112,6 +112,23 @@ std::pair<int, int> inkedColumns(const QImage& image)
     return {first, last};
 }
 
+// A press and its release, queued for a widget as the display queues them:
+// of the left button when `key` is 0, else of the key.
+void queuePressAndRelease(QWidget* receiver, int key, const QString& text)
+{
+    if (key != 0) {
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        return;
+    }
+    const QPointF centre = QRectF(receiver->rect()).center();
+    const QPointF global = receiver->mapToGlobal(centre);
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+}
+
 }  // namespace
 
 class TestForm1 : public QObject {
@@ -139,6 +156,8 @@ private slots:
     void reportBoxIsModalOverTheWindow();
     void closeDuringTheReportKeepsTheError_data();
     void closeDuringTheReportKeepsTheError();
+    void inputDuringARoundIsDropped_data();
+    void inputDuringARoundIsDropped();
 };
 
 void TestForm1::controlsFollowTheTable_data()
@@ -535,6 +554,52 @@ void TestForm1::closeDuringTheReportKeepsTheError()
     QVERIFY(!closedAtOnce);
     QCOMPARE(visibleAfterTheClose, setValues);
     QCOMPARE(fixture.dialogs.shown.size(), 1u);
+}
+
+void TestForm1::inputDuringARoundIsDropped_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");  // 0: a click
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a click on Set Values") << "Command1" << 0 << "";
+    QTest::newRow("Space on Set Values") << "Command1" << int(Qt::Key_Space) << " ";
+    QTest::newRow("Return on Set Values") << "Command1" << int(Qt::Key_Return) << "\r";
+    QTest::newRow("a digit typed into Text2") << "Text2" << int(Qt::Key_9) << "9";
+}
+
+// What the operator does while a round waits is queued, as the display
+// queues it while the thread is blocked in a call. The round shows the wait
+// cursor, and when it ends the queued input is gone: no second round, no
+// text typed. The next click is a round again.
+void TestForm1::inputDuringARoundIsDropped()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    QCOMPARE(fixture.load(), -1);
+    QVERIFY(fixture.show());
+    fixture.child<QLineEdit>("Text4")->setText("7");
+    auto* receiver = fixture.child<QWidget>(target.toUtf8().constData());
+    const QStringList before = fixture.texts();
+    std::optional<Qt::CursorShape> cursorDuringTheRound;
+    runtime.duringCall = [&](std::string_view, const std::string&) {
+        if (cursorDuringTheRound)
+            return;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorDuringTheRound = cursor ? cursor->shape() : Qt::ArrowCursor;
+        queuePressAndRelease(receiver, key, text);
+    };
+    QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(runtime.writes.size(), 4u);
+    QCOMPARE(fixture.texts(), before);
+    QCOMPARE(cursorDuringTheRound, std::optional(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(runtime.writes.size(), 8u);
+    QVERIFY(fixture.dialogs.shown.empty());
 }
 
 QTEST_MAIN(TestForm1)

@@ -196,13 +196,21 @@ desktop_entry_valid() {
   grep -qx 'Exec=kesmira' "$entry" || fail "Exec is not the installed kesmira"
 }
 
-# The icon the desktop entry names is an SVG in the hicolor theme.
+# The icon the desktop entry names is an SVG in the hicolor theme, with a
+# PNG of each size beside it.
 icon_in_hicolor() {
   local name
   name=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app_id.desktop")
   local icon=$root/usr/share/icons/hicolor/scalable/apps/$name.svg
   [[ -f $icon ]] || fail "no hicolor icon $name.svg"
   file -b "$icon" | grep -q 'SVG' || fail "$name.svg is $(file -b "$icon")"
+  local side png
+  for side in 16 22 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${side}x$side/apps/$name.png
+    [[ -f $png ]] || fail "no hicolor icon ${side}x$side/apps/$name.png"
+    file -b "$png" | grep -q "PNG image data, $side x $side, 8-bit/color RGBA" ||
+      fail "${side}x$side/apps/$name.png is $(file -b "$png")"
+  done
 }
 
 metainfo_valid() {

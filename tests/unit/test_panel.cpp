@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/panel.h"
@@ -45,14 +46,19 @@ class RecordingWindow : public app::PanelWindow {
 public:
     void showInformation(std::string_view text) override { show("information", std::string(text)); }
     void showError(const std::string& text) override { show("error", text); }
+    void busyBegins() override { log.push_back("busy"); }
+    void busyEnds() noexcept override { log.push_back("ready"); }
 
     std::vector<Shown> shown;
+    // What the window was asked, in order: "busy", "ready", and each box's kind.
+    std::vector<std::string> log;
     std::function<void()> whileShown;
 
 private:
     void show(const char* kind, std::string text)
     {
         shown.push_back({kind, std::move(text)});
+        log.push_back(kind);
         if (whileShown)
             whileShown();
     }
@@ -116,6 +122,8 @@ private slots:
     void unloadReleasesTheReferenceOnce();
     void eventsDuringARound_data();
     void eventsDuringARound();
+    void theWindowIsBusyUntilTheCallsAreOver_data();
+    void theWindowIsBusyUntilTheCallsAreOver();
     void eachRoundUsesTheFormatInForceWhenItStarts();
 };
 
@@ -296,6 +304,61 @@ void TestPanel::eventsDuringARound()
         QCOMPARE(runtime.liveDocuments, 0);
     if (exitCode == -1 && !duringLoad)
         QCOMPARE(fixture.setValues(), -1);  // the next round runs as before
+}
+
+// From a round's start until its last call the window is busy; it is ready
+// again, with the input of that time dropped, before any box goes up, and a
+// Set Values inside the round makes it busy no second time.
+void TestPanel::theWindowIsBusyUntilTheCallsAreOver_data()
+{
+    QTest::addColumn<bool>("setValues");  // else Load
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("failure");    // the call that fails, or none
+    QTest::addColumn<QString>("text3");      // what Set Values finds in Text3
+    QTest::addColumn<bool>("clickedAgain");  // inside the first call
+    QTest::addColumn<QString>("log");
+    const QString none;
+    const QString four = "busy call call call call ready";
+    QTest::newRow("Load") << false << true << none << none << false << four;
+    QTest::newRow("Load, no runtime") << false << false << none << none << false << "busy ready information";
+    QTest::newRow("Load, a read fails") << false << true << "GetVariableValue VAR00002" << none << false
+                                        << "busy call call ready error";
+    QTest::newRow("Set Values") << true << true << none << "3" << false << four;
+    QTest::newRow("Set Values, clicked again") << true << true << none << "3" << true << four;
+    QTest::newRow("Set Values, a write fails") << true << true << "SetVariableValue VAR00002"
+                                               << "3" << false << "busy call call ready error";
+    QTest::newRow("Set Values, a text is no number") << true << true << none << "x" << false << "busy ready error";
+}
+
+void TestPanel::theWindowIsBusyUntilTheCallsAreOver()
+{
+    QFETCH(bool, setValues);
+    QFETCH(bool, running);
+    QFETCH(QString, failure);
+    QFETCH(QString, text3);
+    QFETCH(bool, clickedAgain);
+    QFETCH(QString, log);
+    Runtime runtime;
+    Fixture fixture(running ? &runtime : nullptr);
+    if (setValues) {
+        QCOMPARE(fixture.load(), -1);
+        fixture.boxes["Text3"] = text3.toStdString();
+        fixture.boxes["Text4"] = "7";
+        fixture.window.log.clear();
+    }
+    if (!failure.isEmpty())
+        runtime.failures.emplace(failure.toStdString(), automation::errors::serverUnavailable());
+    runtime.duringCall = [&](std::string_view, const std::string&) {
+        fixture.window.log.push_back("call");
+        if (std::exchange(clickedAgain, false))
+            QCOMPARE(fixture.setValues(), -1);
+    };
+    StandardErrorCapture standardError;
+    setValues ? fixture.setValues() : fixture.load();
+    QStringList got;
+    for (const std::string& entry : fixture.window.log)
+        got << QString::fromStdString(entry);
+    QCOMPARE(got.join(' '), log);
 }
 
 // The separators may change while the panel runs; a round keeps the ones it

@@ -107,6 +107,45 @@ during_a_failing_write_the_report_stays() {
   (($(writes) == 0)) || fail "$(writes) writes after a refused first one"
 }
 
+# Real clicks and keys, through the X display, while the write is held: the
+# window shows the wait cursor, and when the round ends they are dropped. No
+# second round runs, the digits typed into the second box are not in it,
+# and the next click is a round of its own that writes what the box held.
+input_during_a_write() {
+  local text2 ready busy
+  read -ra text2 <<<"$(layout_centre Text2)"
+  start_sim --hold-first-write "$hold_ms"
+  start_panel
+  read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
+  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  xdotool mousemove --window "$form" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")"
+  sleep 0.3
+  ready=$(cursor_image)
+  xdotool click 1
+  wait_sim_line 'changed VAR00001 Int16 12 -> Int16 12'
+  wait_until 2 cursor_is_not "$ready" || fail "no wait cursor while the write is held"
+  xdotool mousemove --window "$form" "$(px "${text2[0]}")" "$(px "${text2[1]}")" click 1
+  xdotool type --delay 20 -- 99
+  xdotool mousemove --window "$form" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")" \
+    click 1 sleep 0.1 click 1 key space
+  busy=$(cursor_image)
+  wrote_every_row_once
+  wait_until 2 cursor_is_not "$busy" || fail "the wait cursor stayed after the round"
+  no_box
+  xdotool click 1
+  for _ in $(seq 100); do
+    (($(writes) >= 8)) && break
+    sleep 0.05
+  done
+  local twice
+  twice=$(grep -cxF 'call SetVariableValue VAR00002 -5 -> Boolean true' "$simlog")
+  ((twice == 2)) || fail "VAR00002 written with -5 $twice times in two rounds: $(grep '^call Set' "$simlog" | tr '\n' '|')"
+  close_form "$form"
+  wait_exit "$panel"
+  [[ $status == 0 ]] || fail "exit code $status after closing, expected 0"
+  panel=
+}
+
 bm_click_sent() { during_a_write_the_window_stays click-sent; }
 wm_command_sent() { during_a_write_the_window_stays command-sent; }
 wm_queryendsession() { during_a_write_the_window_stays query-end-session 'answered 0'; }
@@ -124,6 +163,6 @@ cleanup() {
 
 after_failure() { if [[ -s $work/panel.err ]]; then sed 's/^/  kesmira.exe: /' "$work/panel.err"; fi; }
 
-all_cases=(bm_click_sent wm_command_sent wm_queryendsession wm_close_sent wm_close_posted taskkill_without_f
+all_cases=(input_during_a_write bm_click_sent wm_command_sent wm_queryendsession wm_close_sent wm_close_posted taskkill_without_f
   wm_close_sent_then_the_write_fails wm_close_posted_then_the_write_fails taskkill_then_the_write_fails)
 if (($# > 1)); then run_cases rounds "${@:2}"; else run_cases rounds "${all_cases[@]}"; fi

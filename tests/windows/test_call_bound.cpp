@@ -28,13 +28,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kForever = INFINITE;
 
-// Answers GetIDsOfNames after `namesMs` and Invoke after `invokeMs`; a wait
-// of kForever lasts until the test lets it go (release()), so that no thread
-// is left waiting when the program ends.
+// Answers GetIDsOfNames after `namesMs` and Invoke after `invokeMs`, with
+// True or with the object `answer`; a wait of kForever lasts until the test
+// lets it go (release()), so that no thread is left waiting when the program
+// ends.
 class SlowObject : public IDispatch {
 public:
-    SlowObject(DWORD namesMs, DWORD invokeMs)
-        : namesMs_(namesMs), invokeMs_(invokeMs), letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    SlowObject(DWORD namesMs, DWORD invokeMs, IDispatch* answer = nullptr)
+        : namesMs_(namesMs), invokeMs_(invokeMs), answer_(answer), letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
     }
     ~SlowObject() { CloseHandle(letGo_); }
@@ -71,14 +72,21 @@ public:
     {
         WaitForSingleObject(letGo_, invokeMs_);
         ++invoked_;
-        V_VT(result) = VT_BOOL;
-        V_BOOL(result) = VARIANT_TRUE;
+        if (answer_) {
+            answer_->AddRef();
+            V_VT(result) = VT_DISPATCH;
+            V_DISPATCH(result) = answer_;
+        } else {
+            V_VT(result) = VT_BOOL;
+            V_BOOL(result) = VARIANT_TRUE;
+        }
         return S_OK;
     }
 
 private:
     DWORD namesMs_;
     DWORD invokeMs_;
+    IDispatch* answer_;
     HANDLE letGo_;
     std::atomic<ULONG> references_{1};
     std::atomic<int> invoked_{0};
@@ -241,6 +249,52 @@ void callAfterASilentOneIsAnswered()
     checkEqual(silent->invoked(), 1, "the given-up call ran to its end");
 }
 
+// A call through the object that another call answers, as a read is made:
+// each of the two calls has the whole bound, and a failure names the one
+// that failed and says whether the first had answered.
+struct ThroughRow {
+    std::string name;
+    DWORD firstMs;
+    bool firstGivesObject;
+    DWORD secondMs;
+    int number;  // 0: answered
+    std::string failedMember;
+    bool firstAnswered;
+    double earliest;
+    double latest;
+};
+
+void callThroughIsBoundedPerCall(const ThroughRow& row)
+{
+    // Kept past the test, as above.
+    auto* second = new SlowObject(0, row.secondMs);
+    auto* first = new SlowObject(0, row.firstMs, row.firstGivesObject ? second : nullptr);
+    Outcome outcome;
+    bool firstAnswered = false;
+    {
+        automation::com::ComObject panelSide(automation::com::com_ptr<IDispatch>::copy(first));
+        const Clock::time_point start = Clock::now();
+        try {
+            panelSide.callThrough("GetRealTimeDB", "GetVariableValue", {}, firstAnswered);
+        } catch (const automation::Error& e) {
+            outcome.number = e.number();
+            outcome.description = e.description();
+        }
+        outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    first->release();
+    second->release();
+    const std::string took = std::to_string(outcome.seconds) + " s";
+    checkEqual(outcome.number, row.number, "error number (" + outcome.description + ")");
+    if (row.number == 440)
+        checkEqual(outcome.description,
+                   "Automation error: the runtime did not answer '" + row.failedMember + "' within 5 seconds",
+                   "description");
+    checkEqual(firstAnswered, row.firstAnswered, "the first call answered");
+    check(outcome.seconds >= row.earliest, "answered too soon: " + took);
+    check(outcome.seconds <= row.latest, "took " + took);
+}
+
 std::vector<tests::windows::Case> cases()
 {
     std::vector<tests::windows::Case> all;
@@ -254,6 +308,17 @@ std::vector<tests::windows::Case> cases()
                                           {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
                                       },
                                       callIsBounded);
+    tests::windows::addRows<ThroughRow>(
+        all, "through",
+        {
+            {"both answered at once", 0, true, 0, 0, "", true, 0.0, 1.0},
+            {"each answered at 3 s", 3000, true, 3000, 0, "", true, 6.0, 6.5},
+            {"the first never answered", kForever, true, 0, 440, "GetRealTimeDB", false, 5.0, 5.2},
+            {"the second never answered, after 1 s for the first", 1000, true, kForever, 440, "GetVariableValue", true,
+             6.0, 6.3},
+            {"the first answered no object", 0, false, 0, automation::errors::kObjectRequired, "", false, 0.0, 1.0},
+        },
+        callThroughIsBoundedPerCall);
     all.push_back({"a waiting call lets the window paint, and takes no input", waitingWindowPaintsButTakesNoInput});
     all.push_back({"a call after a silent one is answered", callAfterASilentOneIsAnswered});
     return all;

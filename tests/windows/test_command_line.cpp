@@ -3,12 +3,18 @@
 // usage error says its one line in a box and on standard error. Each row
 // starts the real program, reads the box's text, presses OK and takes the
 // exit code. Needs a display.
+// Before that, the split of a command line into words, which the program
+// does without shell32, against CommandLineToArgvW on the lines where the C
+// runtime's own split differs from it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/win32/command_line_words.h"
 #include "platform/win32/text.h"
 #include "tests/windows/harness.h"
 #include "tests/windows/sim_process.h"
@@ -85,6 +91,54 @@ void answeredInABox(const Row& row)
     checkEqual(withoutLineEnd(program.stderrText()), row.onStandardError ? row.box : std::string(), "standard error");
 }
 
+using Words = std::vector<std::wstring>;
+
+std::string shownWords(const Words& words)
+{
+    std::string text;
+    for (const std::wstring& word : words)
+        text += "[" + platform::win32::toUtf8(word) + "]";
+    return text;
+}
+
+Words systemSplit(const std::wstring& line)
+{
+    int count = 0;
+    LPWSTR* split = ::CommandLineToArgvW(line.c_str(), &count);
+    Words words(split, split + (split ? count : 0));
+    ::LocalFree(split);
+    return words;
+}
+
+struct SplitRow {
+    std::string name;
+    std::wstring line;
+    Words words;  // the program's name first
+};
+
+void splitAsTheSystem(const SplitRow& row)
+{
+    const Words words = platform::win32::splitCommandLine(row.line);
+    checkEqual(shownWords(words), shownWords(row.words), "the words");
+    checkEqual(shownWords(words), shownWords(systemSplit(row.line)), "the words against CommandLineToArgvW");
+}
+
+struct QuotedRow {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+// The lines the tests start programs with come back as their arguments.
+void quotedComesBack(const QuotedRow& row)
+{
+    const Words words =
+        platform::win32::splitCommandLine(tests::windows::commandLine(L"C:\\a b\\kesmira.exe", row.args));
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        args.push_back(platform::win32::toUtf8(words[i]));
+    check(args == row.args, "the arguments came back as " + shownWords(words));
+}
+
 }  // namespace
 
 int main()
@@ -92,6 +146,37 @@ int main()
     const std::string usage = withoutLineEnd(app::usageText());
     const std::string only = "'; it takes only --help and --version";
     std::vector<tests::windows::Case> cases;
+    tests::windows::addRows<SplitRow>(
+        cases, "split",
+        {
+            {"blanks", L"kesmira.exe \t a\t\tb  ", {L"kesmira.exe", L"a", L"b"}},
+            {"a quoted name",
+             L"\"C:\\Program Files\\kesmira.exe\" --help",
+             {L"C:\\Program Files\\kesmira.exe", L"--help"}},
+            // The C runtime goes on with the name up to the next blank.
+            {"a word right after the quoted name", L"\"C:\\a b\\k.exe\"--help", {L"C:\\a b\\k.exe", L"--help"}},
+            // In the name a backslash escapes nothing, and a quote opens nothing.
+            {"backslashes and a quote in the name", L"C:\\d\\\"x y\" z", {L"C:\\d\\\"x", L"y z"}},
+            {"2n+1 backslashes and a quote", L"k a\\\\\\\"b", {L"k", L"a\\\"b"}},
+            {"2n backslashes and a quote", L"k a\\\\\"b c\"", {L"k", L"a\\b c"}},
+            {"backslashes before anything else",
+             L"k a\\\\b \\\\server\\share\\",
+             {L"k", L"a\\\\b", L"\\\\server\\share\\"}},
+            {"backslashes before a closing quote", L"k \"a b\\\\\"", {L"k", L"a b\\"}},
+            // The C runtime keeps the quoted part open: one word, a"b c.
+            {"\"\" inside quotes", L"k \"a\"\"b c\"", {L"k", L"a\"b", L"c"}},
+            {"empty words", L"k \"\" \"\"", {L"k", L"", L""}},
+            {"quotes outside a quoted part", L"k a\"\"b a\"\"\"b", {L"k", L"ab", L"a\"b"}},
+            {"an unclosed quote", L"k \"a b", {L"k", L"a b"}},
+        },
+        splitAsTheSystem);
+    tests::windows::addRows<QuotedRow>(cases, "quoted",
+                                       {
+                                           {"plain", {"--help", "/?"}},
+                                           {"blanks and quotes", {"a b", "a\"b", "\"", ""}},
+                                           {"backslashes", {"a\\", "a\\\"b", "\\\\server\\share\\", "C:\\x y\\"}},
+                                       },
+                                       quotedComesBack);
     tests::windows::addRows<Row>(
         cases, "kesmira.exe",
         {

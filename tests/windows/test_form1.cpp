@@ -387,22 +387,39 @@ void keyOnTheWindow(const tests::support::KeyCase& row)
     check(!f.form.exitCode(), "the key ended the program");
 }
 
-struct FocusRow {
-    std::string name;
-    const char* focus;
-};
-
-// Another window of the desktop comes to the front, then the window again:
-// the focus goes back to the control that had it, not to the window itself
-// nor to the first box.
-void focusComesBackOnActivation(const FocusRow& row)
+// The mouse as the button gets it: a double click is a press, a release, a
+// double-click message and a release. Each of the two presses writes, as
+// two clicks do in the Qt window.
+void doubleClickPressesTwice()
 {
     Runtime runtime;
     Fixture f(&runtime);
     f.load();
     f.form.show(SW_SHOW);
-    ::SetFocus(f.control(row.focus));
-    check(::GetFocus() == f.control(row.focus), "the control did not take the focus");
+    f.setText("Text4", L"7");
+    const HWND button = f.control("Command1");
+    RECT inside{};
+    ::GetClientRect(button, &inside);
+    const LPARAM centre = MAKELPARAM(inside.right / 2, inside.bottom / 2);
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        ::SendMessageW(button, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, centre);
+    checkEqual(runtime.writes.size(), 8u, "writes");
+    check(!f.form.exitCode(), "the double click ended the program");
+}
+
+// What moves the focus away from the window and back, or within it.
+enum class FocusStep { AwayAndBack, Tab, MinimiseAndRestore };
+
+struct FocusRow {
+    std::string name;
+    const char* focus;  // the control given the focus first
+    std::vector<FocusStep> steps;
+    const char* expected;
+};
+
+// Another window of the desktop takes the activation, then gives it back.
+bool awayAndBack(Fixture& f)
+{
     const HWND other = ::CreateWindowExW(0, L"Static", L"another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
                                          100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     check(other != nullptr, "no other window");
@@ -411,12 +428,44 @@ void focusComesBackOnActivation(const FocusRow& row)
     const bool away = ::GetActiveWindow() == other && !::IsChild(f.form.window(), ::GetFocus());
     ::SetActiveWindow(f.form.window());
     f.pump();
-    const HWND back = ::GetFocus();
     ::DestroyWindow(other);
-    check(away, "the other window did not take the activation");
+    return away;
+}
+
+void take(Fixture& f, FocusStep step)
+{
+    switch (step) {
+    case FocusStep::AwayAndBack: check(awayAndBack(f), "the other window did not take the activation"); return;
+    case FocusStep::Tab: f.press(VK_TAB); return;
+    case FocusStep::MinimiseAndRestore:
+        ::ShowWindow(f.form.window(), SW_MINIMIZE);
+        f.pump();
+        check(::IsIconic(f.form.window()), "the window is not minimised");
+        ::ShowWindow(f.form.window(), SW_RESTORE);
+        f.pump();
+        return;
+    }
+}
+
+// The focus goes back to the control that had it last, not to the window
+// itself nor to one that had it before.
+void focusComesBackOnActivation(const FocusRow& row)
+{
+    Runtime runtime;
+    Fixture f(&runtime);
+    f.load();
+    f.form.show(SW_SHOW);
+    ::SetFocus(f.control(row.focus));
+    check(::GetFocus() == f.control(row.focus), "the control did not take the focus");
+    for (const FocusStep step : row.steps)
+        take(f, step);
+    const HWND back = ::GetFocus();
     check(::GetActiveWindow() == f.form.window(), "the window is not active again");
-    check(back == f.control(row.focus),
-          std::string("the focus went to ") + (back == f.form.window() ? "the window itself" : className(back)));
+    std::string where = back == f.form.window() ? "the window itself" : className(back);
+    for (const app::ControlSpec& control : app::kControls)
+        if (back == f.form.control(control.name))
+            where = control.name;
+    check(back == f.control(row.expected), "the focus went to " + where);
 }
 
 // Screen readers name an edit box after the control just before it in the
@@ -722,8 +771,19 @@ std::vector<tests::windows::Case> cases()
     all.push_back({"typing at start-up replaces the first value", typingAtStartUpReplacesTheFirstValue});
     for (const tests::support::KeyCase& row : tests::support::keyCases())
         all.push_back({std::string("keys: ") + row.name, [&row] { keyOnTheWindow(row); }});
-    tests::windows::addRows<FocusRow>(all, "activated again, the focus comes back to",
-                                      {{"Text3", "Text3"}, {"Set Values", "Command1"}}, focusComesBackOnActivation);
+    using enum FocusStep;
+    tests::windows::addRows<FocusRow>(
+        all, "the focus comes back to",
+        {
+            {"Text3 after another window's activation", "Text3", {AwayAndBack}, "Text3"},
+            {"Set Values after another window's activation", "Command1", {AwayAndBack}, "Command1"},
+            {"Set Values, tabbed to from Text3, after a minimise and restore",
+             "Text3",
+             {AwayAndBack, Tab, Tab, MinimiseAndRestore},
+             "Command1"},
+        },
+        focusComesBackOnActivation);
+    all.push_back({"a double click on Set Values presses it twice", doubleClickPressesTwice});
     all.push_back({"every box comes right after its label", everyBoxComesRightAfterItsLabel});
     all.push_back({"long values show their beginning", longValuesShowTheirBeginning});
     // Beyond the default limit of an edit box.
