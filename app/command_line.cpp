@@ -35,7 +35,8 @@ constexpr const char* kOptions =
 constexpr const char* kExitCodes =
     "Exit status: 0 the window was closed, 1 no Quendra was running,\n"
     "2 a run-time error ended the program, 64 a usage error,\n"
-    "69 no display was found.\n";
+    "69 no display was found; SIGHUP, SIGINT and SIGTERM end it as a close\n"
+    "once a round in progress has ended (to a shell 129, 130, 143).\n";
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
 

@@ -1,5 +1,6 @@
 #include "app/failure_report.h"
 
+#include <atomic>
 #include <new>
 
 #include "app/failure_text.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int kOutOfMemory = 7;
 constexpr int kInternalError = 51;
+
+std::atomic<bool> reported{false};
 
 }  // namespace
 
@@ -31,6 +34,7 @@ FailureReport reportOf(std::exception_ptr error)
 
 ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept
 {
+    reported = true;
     try {
         const FailureTexts texts = failureTexts(error);
         writeToStandardError(texts.standardError + "\n");
@@ -40,5 +44,7 @@ ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noex
     }
     return ExitCode::RuntimeError;
 }
+
+bool failureReported() noexcept { return reported; }
 
 }  // namespace app

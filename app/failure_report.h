@@ -28,6 +28,11 @@ using ErrorBox = std::function<void(const std::string& text)>;
 // returned. Never throws: the program ends all the same.
 ExitCode reportFailure(std::exception_ptr error, const ErrorBox& showError) noexcept;
 
+// Whether reportFailure has been called in this process: the program then
+// ends with RuntimeError, however it comes to end (a toolkit that ends it
+// under the report's box when its display is gone, say).
+bool failureReported() noexcept;
+
 // Thrown to end the program with an exit code. It never crosses the
 // toolkit's event loop: whoever calls Load catches it there (the Linux
 // program calls Load from its loop once the loop has started, the Windows

@@ -55,9 +55,11 @@ public:
     void Load();
     // "Set Values": writes the boxes back to the runtime.
     void Command1_Click();
-    // The window asks to close: true when it may close now, with the link
-    // released. During a round, false: the round throws ProgramEnd (Closed)
-    // when it has ended, unless it ends the program otherwise.
+    // The window asks to close (the operator closed it, or the system asks
+    // the program to end: a termination signal, the end of the session):
+    // true when it may close now, with the link released. During a round,
+    // false: the round throws ProgramEnd (Closed) when it has ended, unless
+    // it ends the program otherwise.
     [[nodiscard]] bool Unload();
 
     // Whether the window may end now: not during a round.

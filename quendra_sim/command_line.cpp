@@ -184,10 +184,9 @@ void checkReadOnly(const Options& options)
     }
 }
 
-// A whole number of 1 or more for a COM-only option.
+// A whole number of 1 or more for an option.
 int positiveNumber(std::string_view option, std::string_view what, std::string_view text)
 {
-    requireComStandIn(option);
     int number = 0;
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, number);
@@ -213,11 +212,13 @@ bool takeOption(Options& options, bool& variablesGiven, ArgReader& reader, std::
     else if (name == "--variables") {
         addVariablesFile(options.variables, value());
         variablesGiven = true;
-    } else if (name == "--freeze-after-writes")
+    } else if (name == "--freeze-after-writes") {
+        requireComStandIn(name);
         options.freezeAfterWrites = positiveNumber(name, "a count", value());
-    else if (name == "--renew-after-reads")
+    } else if (name == "--renew-after-reads") {
+        requireComStandIn(name);
         options.renewAfterReads = positiveNumber(name, "a count", value());
-    else if (name == "--hold-first-write")
+    } else if (name == "--hold-first-write")
         options.holdFirstWriteMs = positiveNumber(name, "a number of milliseconds", value());
     else if (arg == "--reject-calls") {
         requireComStandIn("--reject-calls");

@@ -29,7 +29,7 @@ struct Options {
     // them while it is busy. quendra-sim.exe only.
     bool rejectCalls = false;
     // The first write, carried out or refused, is answered this many
-    // milliseconds later; 0 at once. quendra-sim.exe only.
+    // milliseconds later; 0 at once.
     int holdFirstWriteMs = 0;
     // Faults leave their details to a deferred fill-in, a function of the
     // stand-in's own. quendra-sim.exe only.

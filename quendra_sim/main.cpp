@@ -86,7 +86,8 @@ int serve(quendra_sim::Options options)
     if (!bus)
         return quendra_sim::complain(std::string("no session bus: ") + error.message());
     const std::string name = automation::dbus::busNameForClassId(options.classId);
-    quendra_sim::Runtime runtime(std::move(options), quendra_sim::printLine);
+    const int holdFirstWriteMs = options.holdFirstWriteMs;
+    quendra_sim::Runtime runtime(std::move(options), quendra_sim::HeldFirstWrite(holdFirstWriteMs));
     quendra_sim::BusObject object(runtime);
     if (!object.registerOn(bus.get()))
         return quendra_sim::complain("cannot register the objects on the bus");

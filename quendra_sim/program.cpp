@@ -1,7 +1,9 @@
 #include "quendra_sim/program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "quendra_sim/usage_error.h"
 
@@ -12,6 +14,16 @@ void printLine(const std::string& line)
     const std::string whole = line + '\n';
     std::fwrite(whole.data(), 1, whole.size(), stdout);
     std::fflush(stdout);
+}
+
+void HeldFirstWrite::operator()(const std::string& line)
+{
+    printLine(line);
+    const bool aWrite = line.starts_with("changed ") || line.starts_with("error SetVariableValue ");
+    if (aWrite && holdMs_ > 0 && !held_) {
+        held_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs_));
+    }
 }
 
 int complain(const std::string& text)

@@ -14,6 +14,20 @@ inline constexpr int kUsageExit = 2;
 // Each line goes out whole and at once: tests read them as they come.
 void printLine(const std::string& line);
 
+// Prints the runtime's lines with printLine. With a hold, the answer to the
+// first write, carried out or refused, waits that many milliseconds once its
+// line is out: a slow runtime, in the middle of a write that anyone
+// watching the lines knows has been made.
+class HeldFirstWrite {
+public:
+    explicit HeldFirstWrite(int holdMs) : holdMs_(holdMs) {}
+    void operator()(const std::string& line);
+
+private:
+    int holdMs_;
+    bool held_ = false;
+};
+
 // One line on standard error; returns kServeExit.
 int complain(const std::string& text);
 

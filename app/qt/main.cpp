@@ -6,6 +6,7 @@
 #include "app/qt/dialogs.h"
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
+#include "app/qt/termination_signals.h"
 #include "app/qt/window_icon.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/standard_descriptors.h"
@@ -29,6 +30,7 @@ void identifyToTheDesktop(QWidget& window)
 int main(int argc, char* argv[])
 {
     platform::keepStandardDescriptorsOpen();
+    app::qt::TerminationSignals terminations;
     // --help, --version and a usage error are answered before anything
     // opens a display or a bus, so the toolkit sees only what was let through.
     if (const auto answer = app::answerCommandLine(app::argumentsAfterName(argc, argv)))
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
     app::qt::BusStart busStart;
+    terminations.watchTheStart();
     QApplication application(argc, argv);
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from the first question: the time the desktop
@@ -44,6 +47,7 @@ int main(int argc, char* argv[])
     app::qt::MessageBoxDialogs dialogs;
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
     identifyToTheDesktop(form);
+    terminations.closeWith([&form] { form.close(); });
     // Load runs from the event loop, not before it: until the loop has
     // started, the D-Bus connection that the toolkit opens for itself (on a
     // display, to find the accessibility bus) holds every message it is sent
@@ -51,6 +55,10 @@ int main(int argc, char* argv[])
     // waits for the runtime.
     QTimer::singleShot(0, &form, [&] {
         busStart.toolkitStarted();
+        if (terminations.received()) {
+            QCoreApplication::exit(exitStatus(app::ExitCode::Closed));
+            return;
+        }
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {
@@ -60,5 +68,5 @@ int main(int argc, char* argv[])
         QObject::connect(&form, &app::qt::Form1::ended, &application, &QCoreApplication::exit);
         form.show();
     });
-    return application.exec();
+    return terminations.endWith(application.exec());
 }

@@ -351,6 +351,7 @@ LRESULT Form1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case DM_GETDEFID: return OnGetDefId();
     case WM_CLOSE: OnClose(); return 0;
     case WM_QUERYENDSESSION: return OnQueryEndSession();
+    case WM_ENDSESSION: OnEndSession(wParam != FALSE); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); break;
     }
@@ -473,6 +474,16 @@ void Form1::OnClose()
 // Ending the session in the middle of a round would cut its writes short
 // with no report: the panel asks the system to wait.
 LRESULT Form1::OnQueryEndSession() { return panel_.mayEnd() ? TRUE : FALSE; }
+
+// The session ends all the same (forced, or the refusal was overruled): a
+// close. During a round it waits for the round's end as any close does;
+// outside one the runtime is released now, as the system may end the
+// process at any moment once this message has been answered.
+void Form1::OnEndSession(bool ending)
+{
+    if (ending)
+        OnClose();
+}
 
 void Form1::OnDestroy()
 {

@@ -70,6 +70,7 @@ private:
     LRESULT OnGetDefId();
     void OnClose();
     LRESULT OnQueryEndSession();
+    void OnEndSession(bool ending);
     void OnDestroy();
     void OnNcDestroy();
 

@@ -52,31 +52,24 @@ std::vector<std::string> arguments()
 
 // Counts the reads and writes answered, from the lines the runtime reports:
 // a call's line is out before its answer, and the answer goes back as soon
-// as its message has been handled. With a hold, the first write's first
-// line is out when the hold begins.
+// as its message has been handled.
 class CallCounter {
 public:
-    explicit CallCounter(int holdFirstWriteMs) : holdMs_(holdFirstWriteMs) {}
+    explicit CallCounter(int holdFirstWriteMs) : print_(holdFirstWriteMs) {}
 
     void operator()(const std::string& line)
     {
-        quendra_sim::printLine(line);
         if (line.starts_with("call SetVariableValue "))
             ++writes_;
         if (line.starts_with("call GetVariableValue "))
             ++reads_;
-        const bool aWrite = line.starts_with("changed ") || line.starts_with("error SetVariableValue ");
-        if (aWrite && holdMs_ > 0 && !held_) {
-            held_ = true;
-            Sleep(static_cast<DWORD>(holdMs_));
-        }
+        print_(line);
     }
     int writes() const { return writes_; }
     int reads() const { return reads_; }
 
 private:
-    int holdMs_;
-    bool held_ = false;
+    quendra_sim::HeldFirstWrite print_;
     int writes_ = 0;
     int reads_ = 0;
 };

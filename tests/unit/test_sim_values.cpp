@@ -28,6 +28,8 @@ QString summary(const quendra_sim::Options& options)
     for (const auto& path : options.readOnly)
         parts << QString::fromStdString("ro " + path);
     parts << QString::fromStdString("answer " + quendra_sim::describe(options.setAnswer));
+    if (options.holdFirstWriteMs > 0)
+        parts << QStringLiteral("hold %1 ms").arg(options.holdFirstWriteMs);
     if (options.help)
         parts << QStringLiteral("help");
     return parts.join(QStringLiteral(" | "));
@@ -226,6 +228,9 @@ void TestSimValues::commandLine_data()
     QTest::newRow("set answer") << QStringList{"--set-answer", "text:maybe", "A=1"}
                                 << dflt + " | A=Int16 1 | answer Text \"maybe\"";
     QTest::newRow("after --") << QStringList{"--", "--x=1"} << dflt + " | --x=Int16 1 | " + yes;
+    QTest::newRow("hold first write") << QStringList{"--hold-first-write=2500", "A=1"}
+                                      << dflt + " | A=Int16 1 | " + yes + " | hold 2500 ms";
+    QTest::newRow("hold of no time") << QStringList{"--hold-first-write", "0"} << bad;
     QTest::newRow("help") << QStringList{"--help"} << dflt + " | " + demo + " | " + yes + " | help";
     QTest::newRow("read-only unknown") << QStringList{"--read-only", "B", "A=1"} << bad;
     QTest::newRow("bad set answer") << QStringList{"--set-answer", "int16:x"} << bad;
@@ -233,7 +238,6 @@ void TestSimValues::commandLine_data()
     QTest::newRow("freeze after writes") << QStringList{"--freeze-after-writes", "1"} << bad;
     QTest::newRow("reject calls") << QStringList{"--reject-calls"} << bad;
     QTest::newRow("renew after reads") << QStringList{"--renew-after-reads", "1"} << bad;
-    QTest::newRow("hold first write") << QStringList{"--hold-first-write", "2500"} << bad;
     QTest::newRow("deferred errors") << QStringList{"--deferred-errors"} << bad;
     QTest::newRow("bad value") << QStringList{"A=byte:300"} << bad;
     QTest::newRow("no =") << QStringList{"A"} << bad;

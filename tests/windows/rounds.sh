@@ -107,6 +107,19 @@ during_a_failing_write_the_report_stays() {
   (($(writes) == 0)) || fail "$(writes) writes after a refused first one"
 }
 
+# Outside a round the end of the session ends the panel at once, released.
+outside_a_round_the_end_is_at_once() {
+  start_sim
+  start_panel
+  read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
+  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  send "$1"
+  wait_exit "$panel" 5
+  [[ $status == 0 ]] || fail "exit code $status, expected 0"
+  panel=
+  (($(writes) == 0)) || fail "$(writes) writes"
+}
+
 # Real clicks and keys, through the X display, while the write is held: the
 # window shows the wait cursor, and when the round ends they are dropped. No
 # second round runs, the digits typed into the second box are not in it,
@@ -155,6 +168,9 @@ taskkill_without_f() { during_a_write_the_close_waits taskkill; }
 wm_close_sent_then_the_write_fails() { during_a_failing_write_the_report_stays close-sent; }
 wm_close_posted_then_the_write_fails() { during_a_failing_write_the_report_stays close-posted; }
 taskkill_then_the_write_fails() { during_a_failing_write_the_report_stays taskkill; }
+wm_endsession() { during_a_write_the_close_waits end-session; }
+wm_endsession_then_the_write_fails() { during_a_failing_write_the_report_stays end-session; }
+wm_endsession_outside_a_round() { outside_a_round_the_end_is_at_once end-session; }
 
 cleanup() {
   [[ -n ${panel:-} ]] && kill -9 "$panel" 2>/dev/null
@@ -164,5 +180,6 @@ cleanup() {
 after_failure() { if [[ -s $work/panel.err ]]; then sed 's/^/  kesmira.exe: /' "$work/panel.err"; fi; }
 
 all_cases=(input_during_a_write bm_click_sent wm_command_sent wm_queryendsession wm_close_sent wm_close_posted taskkill_without_f
-  wm_close_sent_then_the_write_fails wm_close_posted_then_the_write_fails taskkill_then_the_write_fails)
+  wm_close_sent_then_the_write_fails wm_close_posted_then_the_write_fails taskkill_then_the_write_fails
+  wm_endsession wm_endsession_then_the_write_fails wm_endsession_outside_a_round)
 if (($# > 1)); then run_cases rounds "${@:2}"; else run_cases rounds "${all_cases[@]}"; fi

@@ -2,7 +2,7 @@
 // automation tool, a script or the session would send or post it.
 //
 //   send_to_panel.exe click-sent | command-sent | close-sent | close-posted |
-//                     query-end-session
+//                     query-end-session | end-session
 //
 // click-sent first puts 99 into the second box (WM_SETTEXT), then sends
 // BM_CLICK to "Set Values". Prints "answered N" with what the window's
@@ -50,6 +50,8 @@ Sent act(HWND form, std::string_view action)
         return {::PostMessageW(form, WM_CLOSE, 0, 0) != FALSE, 0};
     if (action == "query-end-session")
         return {true, ::SendMessageW(form, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP)};
+    if (action == "end-session")
+        return {true, ::SendMessageW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF)};
     return {false, 0};
 }
 
