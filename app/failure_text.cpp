@@ -30,11 +30,8 @@ constexpr std::size_t kBoxDescriptionLength = 500;
 // characters, with a mark that says so.
 std::string shownDescription(std::string_view description, std::optional<std::size_t> limit)
 {
-    const platform::EscapedLine shown = platform::escapedLine(description, {.quotes = false, .reordering = true},
-                                                              limit.value_or(std::string_view::npos));
-    if (shown.used < description.size())
-        return shown.text + " [... cut here; the whole text is on standard error]";
-    return shown.text;
+    return shownInOneLine(description, limit.value_or(std::string_view::npos),
+                          " [... cut here; the whole text is on standard error]");
 }
 
 std::string joined(const std::vector<std::string_view>& names)
@@ -43,20 +40,6 @@ std::string joined(const std::vector<std::string_view>& names)
     for (std::string_view name : names)
         text += (text.empty() ? "" : ", ") + std::string(name);
     return text;
-}
-
-std::string whereItStopped(const RowError& error)
-{
-    const exchange::VariableBinding& row = error.binding();
-    const std::string path(row.path);
-    switch (error.step()) {
-    case Step::Reading: return "Start-up stopped while reading " + path + ".";
-    case Step::ConvertingValue: return "Start-up stopped while converting the value of " + path + ".";
-    case Step::ConvertingText:
-        return "Set Values stopped while converting the text of " + std::string(labelCaptionOf(row.textBox)) + ".";
-    case Step::Writing: return "Set Values stopped while writing " + path + ".";
-    }
-    return {};
 }
 
 // Which variables hold the new values: those before the failing row, and
@@ -150,6 +133,28 @@ std::string reportText(const FailureReport& report, const std::vector<std::strin
 }
 
 }  // namespace
+
+std::string shownInOneLine(std::string_view text, std::size_t characters, std::string_view cutMark)
+{
+    const platform::EscapedLine shown = platform::escapedLine(text, {.quotes = false, .reordering = true}, characters);
+    if (shown.used < text.size())
+        return shown.text + std::string(cutMark);
+    return shown.text;
+}
+
+std::string whereItStopped(const RowError& error)
+{
+    const exchange::VariableBinding& row = error.binding();
+    const std::string path(row.path);
+    switch (error.step()) {
+    case Step::Reading: return "Start-up stopped while reading " + path + ".";
+    case Step::ConvertingValue: return "Start-up stopped while converting the value of " + path + ".";
+    case Step::ConvertingText:
+        return "Set Values stopped while converting the text of " + std::string(labelCaptionOf(row.textBox)) + ".";
+    case Step::Writing: return "Set Values stopped while writing " + path + ".";
+    }
+    return {};
+}
 
 FailureTexts failureTexts(std::exception_ptr error)
 {

@@ -20,6 +20,20 @@ private:
     bool& flag_;
 };
 
+// Runs a round's work, then hands the records of how it ended to the
+// keeper, before a failure goes on to be reported.
+template <typename Work, typename Records>
+void recorded(RecordKeeper& keeper, Work&& work, Records&& recordsOf)
+{
+    try {
+        work();
+    } catch (...) {
+        keeper.keep([&, end = std::current_exception()] { return recordsOf(end); });
+        throw;
+    }
+    keeper.keep([&] { return recordsOf(nullptr); });
+}
+
 }  // namespace
 
 // The window stays busy until the round's calls are over: a box the round
@@ -39,8 +53,9 @@ private:
     Panel& panel_;
 };
 
-Panel::Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format)
-    : window_(window), format_(std::move(format)), link_(lookup, *this, format_)
+Panel::Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format,
+             platform::SystemLog& log)
+    : window_(window), format_(std::move(format)), link_(lookup, *this, format_), records_(log)
 {
 }
 
@@ -79,15 +94,31 @@ void Panel::round(Work&& work)
 void Panel::Load()
 {
     round([this](const automation::NumberFormat& format) {
-        link_.Attach();
-        exchange::ReadAll(link_, *this, format);
+        recorded(
+            records_,
+            [&] {
+                link_.Attach();
+                exchange::ReadAll(link_, *this, format);
+            },
+            [this](std::exception_ptr end) { return startUpRecords(runtimeSeen(), end); });
+        for (std::size_t row = 0; row < exchange::kBindings.size(); ++row)
+            shownAtLoad_[row] = field(exchange::kBindings[row].textBox).text();
     });
 }
 
 void Panel::Command1_Click()
 {
-    round([this](const automation::NumberFormat& format) { exchange::WriteAll(link_, *this, format); });
+    round([this](const automation::NumberFormat& format) {
+        exchange::WriteTrace trace;
+        recorded(
+            records_, [&] { exchange::WriteAll(link_, *this, format, &trace); },
+            [&](std::exception_ptr end) {
+                return setValuesRecords({shownAtLoad_, trace, runtimeSeen()}, end);
+            });
+    });
 }
+
+RuntimeSeen Panel::runtimeSeen() const { return {std::string(link_.classId()), link_.location()}; }
 
 bool Panel::Unload()
 {

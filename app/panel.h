@@ -1,14 +1,18 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/failure_report.h"
+#include "app/round_records.h"
 #include "automation/number_format.h"
 #include "automation/object.h"
 #include "exchange/text_field.h"
+#include "exchange/variable_binding.h"
+#include "platform/system_log.h"
 #include "runtime_link/runtime_link.h"
 
 namespace app {
@@ -42,9 +46,13 @@ public:
 // dismissed. The window is busy from a round's start until its calls are
 // over; what the operator clicked or typed meanwhile is dropped then, so that
 // it neither runs a second round nor answers the report's box unread.
+//
+// Each Set Values round, and a start-up that fails, leaves its records in
+// `log` when it ends, before its report is shown.
 class Panel : private runtime_link::Host, private exchange::TextFields {
 public:
-    Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format);
+    Panel(automation::ActiveObjectLookup& lookup, PanelWindow& window, automation::NumberFormat format,
+          platform::SystemLog& log = noSystemLog());
 
     // The window's box of a control name ("Text1"), which the panel fills and reads.
     void addTextField(std::string_view name, std::unique_ptr<exchange::TextField> field);
@@ -72,6 +80,7 @@ private:
     template <typename Work>
     void round(Work&& work);
     void endBusy() noexcept;
+    RuntimeSeen runtimeSeen() const;
 
     void showInformation(std::string_view text) override;
     [[noreturn]] void raiseProgramEnd(ExitCode exitCode) override;
@@ -81,6 +90,9 @@ private:
     automation::NumberFormat format_;
     runtime_link::RuntimeLink link_;
     std::map<std::string, std::unique_ptr<exchange::TextField>, std::less<>> fields_;
+    // Each box's text as Load left it, for the records of the rounds after it.
+    std::array<std::string, exchange::kBindings.size()> shownAtLoad_;
+    RecordKeeper records_;
     bool inRound_ = false;
     bool busy_ = false;
     bool closeAsked_ = false;

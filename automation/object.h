@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ class Object {
 public:
     virtual ~Object() = default;
     virtual Variant call(std::string_view member, const std::vector<Argument>& arguments) = 0;
+    // Where the object is served, in its transport's own words (on a bus,
+    // its owner's unique connection name); empty where the transport names
+    // no such place.
+    virtual std::string location() const { return {}; }
 
     // Calls `first` with no arguments, then `second` on the object that
     // `first` answers, and lets that object go: one operation, which a

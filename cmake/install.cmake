@@ -73,6 +73,9 @@ foreach(side IN LISTS KESMIRA_ICON_PNG_SIDES)
   install(FILES ${KESMIRA_ICON_PNG_DIR}/${side}.png RENAME ${KESMIRA_APP_ID}.png
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${side}x${side}/apps COMPONENT kesmira)
 endforeach()
+# The journal's catalog of the panel's records, where journalctl finds it
+# (the journal updates its catalog when a package adds one here).
+install(FILES ${KESMIRA_PACKAGING}/linux/kesmira.catalog DESTINATION lib/systemd/catalog COMPONENT kesmira)
 
 # The usage text as the manual page shows it, in no-fill mode: a backslash
 # and a minus sign are escaped for roff.

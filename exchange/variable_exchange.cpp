@@ -39,12 +39,17 @@ void ReadAll(runtime_link::RuntimeLink& link, TextFields& boxes, const automatio
         boxes.field(kBindings[row].textBox).setText(texts[row]);
 }
 
-void WriteAll(runtime_link::RuntimeLink& link, TextFields& boxes, const automation::NumberFormat& format)
+void WriteAll(runtime_link::RuntimeLink& link, TextFields& boxes, const automation::NumberFormat& format,
+              WriteTrace* trace)
 {
+    WriteTrace untraced;
+    WriteTrace& taken = trace ? *trace : untraced;
     std::array<std::int16_t, kBindings.size()> values{};
     for (std::size_t row = 0; row < kBindings.size(); ++row) {
-        values[row] = inRow(Step::ConvertingText, row, 0,
-                            [&] { return automation::toInt16(boxes.field(kBindings[row].textBox).text(), format); });
+        taken.typed[row] = boxes.field(kBindings[row].textBox).text();
+        values[row] =
+            inRow(Step::ConvertingText, row, 0, [&] { return automation::toInt16(taken.typed[row], format); });
+        taken.values[row] = values[row];
     }
     for (std::size_t row = 0; row < kBindings.size(); ++row)
         inRow(Step::Writing, row, row, [&] { link.WriteVariable(kBindings[row].path, values[row]); });

@@ -20,6 +20,7 @@ void RuntimeLink::Attach()
     // kept: when no runtime is found, a runtime that is there and refused
     // is what the operator must hear of, not that none runs.
     std::exception_ptr failure;
+    classId_ = {};
     for (std::string_view classId : kClassIds) {
         try {
             document_ = lookup_.getActiveObject(classId);
@@ -32,8 +33,10 @@ void RuntimeLink::Attach()
             if (!failure)
                 failure = std::current_exception();
         }
-        if (document_)
+        if (document_) {
+            classId_ = classId;
             return;
+        }
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -45,7 +48,11 @@ void RuntimeLink::Attach()
     host_.raiseProgramEnd(ExitCode::NoRuntime);
 }
 
-void RuntimeLink::Release() { document_ = nullptr; }
+void RuntimeLink::Release()
+{
+    document_ = nullptr;
+    classId_ = {};
+}
 
 Variant RuntimeLink::onRealTimeDb(std::string_view member, const std::vector<Argument>& arguments)
 {

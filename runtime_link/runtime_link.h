@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     void Attach();
     void Release();
     bool attached() const { return document_ != nullptr; }
+    // The class identifier the runtime was found by, and where its document
+    // is served (on the bus, the runtime's unique connection name); both
+    // empty before Attach has found one.
+    std::string_view classId() const { return classId_; }
+    std::string location() const { return document_ ? document_->location() : std::string(); }
     // The format a runtime's text answers are read in from now on.
     void setNumberFormat(automation::NumberFormat format) { format_ = std::move(format); }
 
@@ -58,6 +64,7 @@ private:
     Host& host_;
     automation::NumberFormat format_;
     automation::ObjectRef document_;
+    std::string_view classId_;  // one of kClassIds, or empty
 };
 
 }  // namespace runtime_link

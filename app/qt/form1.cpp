@@ -146,8 +146,9 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 
 }  // namespace
 
-Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
-    : dialogs_(dialogs), panel_(lookup, *this, std::move(format))
+Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format,
+             platform::SystemLog& log)
+    : dialogs_(dialogs), panel_(lookup, *this, std::move(format), log)
 {
     installAccessibleForm();
     setObjectName(toQString(kFormName));

@@ -7,6 +7,7 @@
 #include "app/panel.h"
 #include "app/qt/dialogs.h"
 #include "automation/number_format.h"
+#include "platform/system_log.h"
 
 namespace app::qt {
 
@@ -16,7 +17,9 @@ class Form1 : public QWidget, private PanelWindow {
     Q_OBJECT
 
 public:
-    Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format);
+    // The records of its rounds go to `log`.
+    Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format,
+          platform::SystemLog& log = noSystemLog());
 
     // Attaches to the runtime and fills the boxes; throws ProgramEnd when the
     // program must end instead of showing the window.

@@ -9,6 +9,7 @@
 #include "app/qt/termination_signals.h"
 #include "app/qt/window_icon.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "platform/linux/journal.h"
 #include "platform/linux/standard_descriptors.h"
 #include "platform/user_number_format.h"
 
@@ -45,7 +46,8 @@ int main(int argc, char* argv[])
     // takes to start the toolkit is not the runtime's.
     automation::dbus::DBusObjectLookup lookup(busStart.bus());
     app::qt::MessageBoxDialogs dialogs;
-    app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat());
+    platform::Journal journal;
+    app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat(), journal);
     identifyToTheDesktop(form);
     terminations.closeWith([&form] { form.close(); });
     // Load runs from the event loop, not before it: until the loop has

@@ -207,8 +207,9 @@ void EditField::setText(std::string_view text) { ::SetWindowTextW(edit_, toUtf16
 
 // The program's side ---------------------------------------------------------
 
-Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format)
-    : dialogs_(dialogs), panel_(lookup, *this, std::move(format))
+Form1::Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format,
+             platform::SystemLog& log)
+    : dialogs_(dialogs), panel_(lookup, *this, std::move(format), log)
 {
     registerWindowClass(&Form1::windowProc);
     // The window binds itself to this object in WM_NCCREATE and takes its

@@ -11,6 +11,7 @@
 #include "app/win32/dialogs.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
+#include "platform/system_log.h"
 #include "platform/win32/unique_any.h"
 
 namespace app::win32 {
@@ -36,7 +37,9 @@ private:
 // message loop's WM_QUIT. What the events do is the panel's.
 class Form1 : private PanelWindow {
 public:
-    Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format);
+    // The records of its rounds go to `log`.
+    Form1(automation::ActiveObjectLookup& lookup, Dialogs& dialogs, automation::NumberFormat format,
+          platform::SystemLog& log = noSystemLog());
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;

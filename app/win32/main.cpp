@@ -15,6 +15,7 @@
 #include "automation/com/com_lookup.h"
 #include "platform/user_number_format.h"
 #include "platform/win32/command_line_words.h"
+#include "platform/win32/event_log.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -60,7 +61,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         // First, so that every COM object is released before the apartment ends.
         automation::com::Apartment apartment(automation::com::Apartment::Kind::Caller);
         automation::com::ComObjectLookup lookup;
-        app::win32::Form1 form(lookup, dialogs, platform::userNumberFormat());
+        platform::win32::EventLog eventLog;
+        app::win32::Form1 form(lookup, dialogs, platform::userNumberFormat(), eventLog);
         form.Load();
         form.show(showCommand);
         return form.run();

@@ -16,6 +16,7 @@ public:
     DBusObject(std::shared_ptr<BusConnection> bus, std::string uniqueName, std::string path);
 
     Variant call(std::string_view member, const std::vector<Argument>& arguments) override;
+    std::string location() const override { return uniqueName_; }
 
 private:
     std::shared_ptr<BusConnection> bus_;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "automation/error.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
+#include "platform/system_log.h"
 #include "runtime_link/host.h"
 #include "runtime_link/runtime_link.h"
 
@@ -68,6 +70,29 @@ private:
         std::string value;
     };
     std::map<std::string, Box> boxes_;
+};
+
+// One text box over a string that the test holds.
+class StringField : public exchange::TextField {
+public:
+    explicit StringField(std::string& text) : text_(text) {}
+    std::string text() const override { return text_; }
+    void setText(std::string_view text) override { text_ = std::string(text); }
+
+private:
+    std::string& text_;
+};
+
+// A system log that keeps every record it is given, and answers `loss`.
+class RecordingLog : public platform::SystemLog {
+public:
+    std::optional<std::string> write(const std::vector<platform::LogRecord>& given) noexcept override
+    {
+        records.insert(records.end(), given.begin(), given.end());
+        return loss;
+    }
+    std::vector<platform::LogRecord> records;
+    std::optional<std::string> loss;
 };
 
 // The automation error an action raised; number 0 when it raised none.

@@ -1,39 +1,36 @@
 // The panel behind both windows, with no toolkit: its boxes are strings, its
 // window records the boxes it is asked to show, and the runtime is in memory.
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/panel.h"
 #include "automation/error.h"
+#include "platform/system_log.h"
+#include "tests/support/doubles.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/record_cases.h"
 #include "tests/support/report_cases.h"
 #include "tests/support/standard_error_capture.h"
 
 namespace {
 
+using tests::support::RecordingLog;
 using tests::support::ReportCase;
 using tests::support::reportCases;
 using tests::support::StandardErrorCapture;
+using tests::support::StringField;
 
 using Runtime = tests::support::MemoryRuntime;
 using Lookup = tests::support::MemoryLookup;
 
 constexpr const char* kBoxes[] = {"Text1", "Text2", "Text3", "Text4"};
-
-class StringField : public exchange::TextField {
-public:
-    explicit StringField(std::string& text) : text_(text) {}
-    std::string text() const override { return text_; }
-    void setText(std::string_view text) override { text_ = std::string(text); }
-
-private:
-    std::string& text_;
-};
 
 struct Shown {
     std::string kind;
@@ -67,7 +64,7 @@ private:
 // The panel with its four boxes; `running` null means no runtime. An
 // event's end is its exit code, -1 when the program goes on.
 struct Fixture {
-    explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","})
+    explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","}, log)
     {
         if (!withBoxes)
             return;
@@ -101,6 +98,7 @@ struct Fixture {
 
     Lookup lookup;
     RecordingWindow window;
+    RecordingLog log;
     app::Panel panel;
     std::map<std::string, std::string> boxes;
 };
@@ -125,6 +123,9 @@ private slots:
     void theWindowIsBusyUntilTheCallsAreOver_data();
     void theWindowIsBusyUntilTheCallsAreOver();
     void eachRoundUsesTheFormatInForceWhenItStarts();
+    void records_data();
+    void records();
+    void aLogThatLosesRecordsIsNotedOnceAndChangesNoRound();
 };
 
 void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
@@ -389,4 +390,64 @@ void TestPanel::eachRoundUsesTheFormatInForceWhenItStarts()
 }
 
 QTEST_GUILESS_MAIN(TestPanel)
+void TestPanel::records_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < tests::support::recordCases().size(); ++i)
+        QTest::newRow(tests::support::recordCases()[i].name) << int(i);
+}
+
+// Every record of the round in order: its kind, level and line, and the
+// fields the case names, by name.
+void TestPanel::records()
+{
+    QFETCH(int, index);
+    const tests::support::RecordCase& row = tests::support::recordCases()[std::size_t(index)];
+    Runtime runtime;
+    if (row.arrange)
+        row.arrange(runtime);
+    Fixture fixture(row.noRuntime ? nullptr : &runtime);
+    StandardErrorCapture standardError;
+    fixture.load();
+    if (!row.typed.empty()) {
+        for (std::size_t box = 0; box < row.typed.size(); ++box)
+            fixture.boxes[kBoxes[box]] = row.typed[box];
+        fixture.setValues();
+    }
+    const std::vector<platform::LogRecord>& records = fixture.log.records;
+    QCOMPARE(records.size(), row.expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const tests::support::ExpectedRecord& expected = row.expected[i];
+        QCOMPARE(records[i].message, expected.message);
+        QCOMPARE(records[i].kind, expected.kind);
+        QCOMPARE(records[i].level, expected.level);
+        for (const auto& [name, value] : expected.fields) {
+            const std::string& wanted = name;
+            const auto found = std::find_if(records[i].fields.begin(), records[i].fields.end(),
+                                            [&wanted](const platform::LogField& f) { return f.name == wanted; });
+            QVERIFY2(found != records[i].fields.end(), name.c_str());
+            QCOMPARE(found->value, value);
+        }
+    }
+}
+
+// Two rounds into a log that loses them: both write all they were given,
+// show nothing, and standard error hears of the loss once.
+void TestPanel::aLogThatLosesRecordsIsNotedOnceAndChangesNoRound()
+{
+    Runtime runtime;
+    Fixture fixture(&runtime);
+    fixture.log.loss = "the journal's socket /run/systemd/journal/socket: Resource temporarily unavailable";
+    StandardErrorCapture standardError;
+    QCOMPARE(fixture.load(), -1);
+    fixture.boxes["Text4"] = "7";
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(fixture.setValues(), -1);
+    QCOMPARE(runtime.writes.size(), 2 * exchange::kBindings.size());
+    QVERIFY(fixture.window.shown.empty());
+    QCOMPARE(standardError.text(),
+             "Kesmira: the records of its rounds are not being kept: the journal's socket "
+             "/run/systemd/journal/socket: Resource temporarily unavailable\n");
+}
+
 #include "test_panel.moc"

@@ -54,6 +54,7 @@ for locale in en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8; do
   run "conversions under $locale" env LANG=$locale LC_ALL=$locale wine "$bin/test_conversions.exe"
 done
 run "Form1" wine "$bin/test_form1.exe"
+run "event log" wine "$bin/test_event_log.exe"
 run "command line" wine "$bin/test_command_line.exe"
 run "quendra-sim.exe" bash "$here/sim_lifecycle.sh" "$build_windows" "$build_linux"
 run "end to end" bash "$here/e2e_set_values.sh" "$build_windows" "$build_linux"
