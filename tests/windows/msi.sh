@@ -84,10 +84,14 @@ installs() {
   [[ ! -e $install_dir/quendra-sim.exe ]] || fail "quendra-sim.exe was installed"
   [[ -n $(shortcuts) ]] || fail "no Start-menu shortcut"
   key_exists "$event_source_key" || fail "no event source installed per machine"
+  # The installed panel is the message file, as an expandable string.
   local message_file
   message_file=$(wine reg query "$event_source_key" /v EventMessageFile 2>/dev/null | tr -d '\r' |
-    awk '$1 == "EventMessageFile" {print $2}')
-  [[ $message_file == REG_EXPAND_SZ ]] || fail "EventMessageFile is a $message_file, expected REG_EXPAND_SZ"
+    sed -n 's/^ *EventMessageFile *//p')
+  [[ $message_file == "REG_EXPAND_SZ    C:\Program Files\Kesmira\kesmira.exe" ]] ||
+    fail "EventMessageFile is '$message_file', expected the installed kesmira.exe as REG_EXPAND_SZ"
+  wine reg query "$event_source_key" /v TypesSupported 2>/dev/null | grep -qE 'REG_DWORD +0x7' ||
+    fail "TypesSupported is not 7"
 }
 
 # Name, version and publisher in the entry, and the icon it shows, which
@@ -109,7 +113,7 @@ uninstall_entry_is_there() {
 installed_panels() {
   local pid
   for pid in $(pgrep -f 'Program Files.Kesmira.kesmira.exe'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done
 }
 no_installed_panel() { [[ -z $(installed_panels) ]]; }
