@@ -15,10 +15,11 @@ CMAKE_FLAGS ?=
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
 # The time the Windows packages' files carry: the last commit's, unless
-# given. The builds see it too, so that a tool that stamps its output takes
-# this time. The Debian packages take debian/changelog's instead.
+# given; a tarball of `git archive` has it in cmake/commit_time.txt. The
+# builds see it too, so that a tool that stamps its output takes this time.
+# The Debian packages take debian/changelog's instead.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
-SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+SOURCE_DATE_EPOCH := $(shell grep -xE '[0-9]+' cmake/commit_time.txt 2>/dev/null || git log -1 --format=%ct 2>/dev/null)
 endif
 ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
@@ -33,7 +34,9 @@ all: build
 deps:
 	@bash tools/install-deps.sh tools/packages.txt
 
-deps-windows:
+# After deps: two package installs at once would wait on each other's lock,
+# or fail, when the builds are made side by side (make -j).
+deps-windows: deps
 	@bash tools/install-deps.sh tools/packages-windows.txt
 
 # $(call configure,PRESET,FOLDER[,EXTRA]) configures FOLDER from PRESET.
@@ -95,6 +98,8 @@ check-reproducible: deps deps-windows
 demo: build
 	bash tools/demo.sh $(BUILD)
 
+# Both halves share nothing but the Linux build, made first: `make -j 2
+# test` (as CI runs it) builds and tests them side by side.
 test: test-linux test-windows
 
 # Everything `make test` builds, it builds with warnings as errors.
@@ -106,13 +111,18 @@ test test-linux test-windows: WERROR = ON
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
 # The sources must be in the style of .clang-format (make format applies it).
+# The suites share nothing (every test has its own bus and display, every
+# build its own folder), so they run side by side, each with a share of the
+# jobs.
+SUITE_JOBS ?= $(shell echo $$(( $(JOBS) / 3 > 0 ? $(JOBS) / 3 : 1 )))
 test-linux: format-check build build-asan build-fuzz build-release build-release-clang package
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -LE e2e
-	bash tests/fuzz/run.sh $(BUILD_FUZZ) 15
-	ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(JOBS)
-	bash tests/package/run.sh $(BUILD)/packages
+	bash tools/side_by_side.sh \
+	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
+	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
+	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \
+	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
+	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
+	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages"
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -127,13 +137,15 @@ fuzz: build-fuzz
 
 # The zip is tested as unpacked from itself (tests/windows/package.sh), the
 # MSI as installed, upgraded and removed in a Wine prefix of its own
-# (tests/windows/msi.sh).
+# (tests/windows/msi.sh). They share nothing (each its own prefix and
+# display), and mostly wait on Wine, so they run side by side.
 test-windows: build-windows build-windows-release build package-windows
-	bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)
-	bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)
-	bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)
-	bash tools/on_xvfb.sh -s "-screen 0 1024x768x24" \
-		bash tests/windows/msi.sh $(BUILD_WINDOWS)/packages/kesmira-*-x64.msi $(BUILD_WINDOWS_RELEASE)
+	bash tools/side_by_side.sh \
+	  "bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)" \
+	  "bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)" \
+	  "bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)" \
+	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tools/on_xvfb.sh -s '-screen 0 1024x768x24' \
+	     bash tests/windows/msi.sh $(BUILD_WINDOWS)/packages/kesmira-*-x64.msi $(BUILD_WINDOWS_RELEASE)"
 
 # The tree's C++ sources in the style of .clang-format. The include checker's
 # test tree is left as it is: its faults are listed by line.

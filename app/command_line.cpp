@@ -1,9 +1,12 @@
 #include "app/command_line.h"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "app/failure_text.h"
 #include "app/standard_error.h"
+#include "exchange/variable_binding.h"
 #include "platform/escaped_line.h"
 
 namespace app {
@@ -12,8 +15,9 @@ namespace {
 // Windows shows the text in a message box, which wraps its lines itself.
 #ifdef _WIN32
 constexpr const char* kUsage = "usage: kesmira.exe [/? | --help | --version]\n";
-constexpr const char* kWhat =
-    "Shows four variables of the running Quendra runtime in one window and, on Set Values, writes the four "
+// What the program does, "%s" standing for the number of variables.
+constexpr std::string_view kWhat =
+    "Shows %s variables of the running Quendra runtime in one window and, on Set Values, writes the %s "
     "values back as 16-bit integers.\n";
 constexpr const char* kOptions =
     "  /?, --help  show this text and end\n"
@@ -25,9 +29,9 @@ constexpr const char* kExitCodes =
 constexpr const char* kManual = "The manual: README.txt beside kesmira.exe.\n";
 #else
 constexpr const char* kUsage = "usage: kesmira [--help | --version]\n";
-constexpr const char* kWhat =
-    "Shows four variables of the running Quendra runtime in one window and,\n"
-    "on Set Values, writes the four values back as 16-bit integers.\n";
+constexpr std::string_view kWhat =
+    "Shows %s variables of the running Quendra runtime in one window and,\n"
+    "on Set Values, writes the %s values back as 16-bit integers.\n";
 constexpr const char* kOptions =
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"
@@ -39,6 +43,22 @@ constexpr const char* kExitCodes =
     "once a round in progress has ended (to a shell 129, 130, 143).\n";
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
+
+// The help text names as many variables as the binding table has.
+std::string whatText()
+{
+    static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
+                                                                "five", "six", "seven", "eight", "nine"};
+    const std::size_t count = exchange::kBindings.size();
+    const std::string words = count < kWords.size() ? std::string(kWords[count]) : std::to_string(count);
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = kWhat.find("%s"); at != std::string_view::npos; at = kWhat.find("%s", from)) {
+        text.append(kWhat.substr(from, at - from)).append(words);
+        from = at + 2;
+    }
+    return text.append(kWhat.substr(from));
+}
 
 bool asksForHelp(const std::string& arg)
 {
@@ -92,7 +112,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const std::vector<std::string
     return std::nullopt;
 }
 
-std::string usageText() { return std::string(kUsage) + kWhat + kOptions + kExitCodes + kManual; }
+std::string usageText() { return std::string(kUsage) + whatText() + kOptions + kExitCodes + kManual; }
 
 std::string versionText() { return "kesmira " KESMIRA_VERSION; }
 

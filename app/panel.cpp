@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/standard_error.h"
 #include "exchange/variable_exchange.h"
 
 namespace app {
@@ -136,9 +137,12 @@ void Panel::endBusy() noexcept
         window_.busyEnds();
 }
 
+// On standard error too, as a run-time error's report is: a script or a
+// shell that started the panel learns why it ended without reading a box.
 void Panel::showInformation(std::string_view text)
 {
     endBusy();
+    writeToStandardError(std::string(text) + "\n");
     window_.showInformation(text);
 }
 

@@ -23,9 +23,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/hardening.cmake)
 # packages' file times): SOURCE_DATE_EPOCH where the builder gives it (as
 # dpkg-buildpackage does, from debian/changelog), and
 # else the time of the last commit, so that a checkout builds the same bytes
-# whenever it is built.
+# whenever it is built. A tarball of `git archive` has no history, but
+# carries its commit's time in commit_time.txt (.gitattributes: export-subst;
+# in a checkout the file holds the unexpanded placeholder).
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/commit_time.txt KESMIRA_ARCHIVED_TIME LIMIT_COUNT 1)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KESMIRA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(KESMIRA_ARCHIVED_TIME MATCHES "^[0-9]+$")
+  set(KESMIRA_SOURCE_DATE_EPOCH "${KESMIRA_ARCHIVED_TIME}")
 else()
   find_package(Git QUIET)
   set(KESMIRA_SOURCE_DATE_EPOCH "")

@@ -86,9 +86,11 @@ void RuntimeLink::WriteVariable(std::string_view path, std::int16_t value)
 {
     Variant answer =
         onRealTimeDb(kSetVariableValue, {Argument{std::string(path)}, Argument{value, /*byReference=*/true}});
-    // Which Boolean the runtime answers makes no difference, but an answer
-    // that is no Boolean at all is an error. The call has returned by then,
-    // so the value was written; the error says so.
+    // Which Boolean the runtime answers makes no difference, nor whether it
+    // is one: whatever the standard conversion takes as a Boolean will do
+    // (any number, Empty, a text such as "True" or "0"). Only an answer it
+    // refuses (Null, an object, a text such as "OK") is an error. The call has
+    // returned by then, so the value was written; the error says so.
     try {
         (void)automation::toBoolean(answer, format_);
     } catch (const automation::Error& e) {

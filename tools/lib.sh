@@ -3,20 +3,51 @@
 # sleeping a fixed time, waiting for a program's end, and the PASS/FAIL runner
 # whose summary line tests/windows/run.sh adds up. Source it.
 
+# now_ms: the time in milliseconds, from the clock, for deadlines.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# ms_of SECONDS: a time given in seconds (a decimal such as 2.5 too) in
+# milliseconds.
+ms_of() { awk -v s="$1" 'BEGIN { printf "%d\n", s * 1000 }'; }
+
 # wait_until SECONDS COMMAND [ARG...]
 # Runs COMMAND every 50 ms until it succeeds, its output passing through;
-# fails after SECONDS.
+# fails once SECONDS have passed on the clock, however long each try took
+# on a loaded machine (one last try comes after the deadline).
 wait_until() {
-  local tries=$(($1 * 20)) i
+  local deadline
+  deadline=$(($(now_ms) + $(ms_of "$1")))
   shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
     sleep 0.05
   done
-  return 1
 }
 
-process_ended() { ! kill -0 "$1" 2>/dev/null; }
+# load_product_facts FILE: the product's facts that the Linux build wrote
+# (tests/support/product_facts.cpp: the call bound, the absence message, the
+# rows, the boxes' places), into this shell.
+load_product_facts() {
+  [[ -f ${1:-} ]] || {
+    echo "FAIL: no product facts at '${1:-}': build the Linux target product_facts" >&2
+    exit 1
+  }
+  source "$1"
+}
+
+# bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
+# follows the product's own: a step that makes one call waits for it at most
+# a bound, and the machine's own delays get a bound or more on top.
+bounds() {
+  : "${call_bound_ms:?no call bound: load_product_facts first}"
+  awk -v n="$1" -v ms="$call_bound_ms" 'BEGIN { print n * ms / 1000 }'
+}
+
+# A process that has ended, reaped or not: a subshell cannot reap the
+# parent's children, which stay zombies ("Z") until the parent waits.
+process_ended() {
+  ! kill -0 "$1" 2>/dev/null || [[ $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) == Z* ]]
+}
 
 # A digest of the cursor's image where the pointer is, on the X display.
 cursor_image() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/cursor_image.py"; }

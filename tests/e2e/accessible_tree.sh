@@ -18,7 +18,7 @@ start_sim
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$bin/kesmira" &
 wait_window NORMAL >/dev/null
 app_name() { registry | grep -o "':[0-9.]*'" | head -n 1 | tr -d "'"; }
-wait_until 10 app_name >/dev/null || fail "the panel did not register with the accessibility registry"
+wait_until "$(bounds 2)" app_name >/dev/null || fail "the panel did not register with the accessibility registry"
 app=$(app_name)
 
 ask() { gdbus call --address "$a11y" --dest "$app" --object-path "$1" --method "$2" "${@:3}"; }

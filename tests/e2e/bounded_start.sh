@@ -2,13 +2,13 @@
 # The real panel on a real X display, with the accessibility bridge on, and
 # a session bus that does not answer at some point of the start, or none at
 # all. Each row must end in the absence message and exit code 1 within the
-# call bound (CALL_BOUND_MS, the product's) and one second for a loaded
-# machine and the box's dismissal, counted from the panel's start, however
+# call bound (call_bound_ms, from the product's facts) and one second for a
+# loaded machine and the box's dismissal, counted from the panel's start, however
 # long the bus stays as it is. The panel runs under the environment guard.
 source "$(dirname "$0")/lib.sh"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-bound_ms=$((CALL_BOUND_MS + 1000))
+bound_ms=$((call_bound_ms + 1000))
 pids=()
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -17,7 +17,7 @@ real_bus() {
   dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>/dev/null &
   daemon=$!
   pids+=("$daemon")
-  wait_until 10 test -s "$work/address" || fail "no bus daemon"
+  wait_until "$(bounds 2)" test -s "$work/address" || fail "no bus daemon"
   address=$(head -n 1 "$work/address")
 }
 
@@ -27,14 +27,14 @@ stalled_bus() {
   address=unix:path=$work/$1.socket
 }
 
-# Starts the panel on $address, then expects the message, no window, and
-# exit code 1 in time.
+# Starts the panel on $address, then expects the message (in a box and on
+# standard error), no window, and exit code 1 in time.
 expect_absence() {
   local row=$1
   local started
   started=$(date +%s%N)
   env $(guarded) \
-    DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" &
+    DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" 2>"$work/panel.err" &
   local panel=$!
   local box
   box=$(wait_until 7 find_window DIALOG) || fail "$row: no message appeared"
@@ -44,6 +44,8 @@ expect_absence() {
   local spent=$((($(date +%s%N) - started) / 1000000))
   [[ $status == 1 ]] || fail "$row: exit code $status, expected 1"
   ((spent <= bound_ms)) || fail "$row: ended after $spent ms, more than $bound_ms"
+  grep -qxF -- "$absence_message" "$work/panel.err" ||
+    fail "$row: standard error holds no line \"$absence_message\": $(tr '\n' '|' <"$work/panel.err")"
   echo "$row: message, exit code 1, after $spent ms"
 }
 

@@ -32,16 +32,16 @@ for closed in err out-err all; do
   wait_exit $panel
   [[ $status == 2 ]] || fail "closed $closed: exit code $status, expected 2"
   # Rows 1 and 2 were written, and row 3 was refused.
-  wait_until 5 writes_reach $((writes + 3)) ||
+  wait_until "$(bounds 1)" writes_reach $((writes + 3)) ||
     fail "closed $closed: the writes were not the three expected: $(cat "$simlog")"
   echo "closed $closed: report shown, exit code 2"
 done
 
 kill %1
-wait_until 10 sh -c '! gdbus call --session --dest Quendra.Document._10._1 --object-path /Quendra/RealTimeDB \
+wait_until "$(bounds 2)" sh -c '! gdbus call --session --dest Quendra.Document._10._1 --object-path /Quendra/RealTimeDB \
   --method Quendra.RealTimeDB.GetVariableValue VAR00001 >/dev/null 2>&1' || fail "the first stand-in did not stop"
 "$bin/quendra-sim" <&- >&- 2>&- &
-wait_until 10 held VAR00001 >/dev/null 2>&1 || fail "the stand-in with every descriptor closed does not serve"
+wait_until "$(bounds 2)" held VAR00001 >/dev/null 2>&1 || fail "the stand-in with every descriptor closed does not serve"
 gdbus call --session --dest Quendra.Document._10._1 --object-path /Quendra/RealTimeDB \
   --method Quendra.RealTimeDB.SetVariableValue VAR00001 21 >/dev/null
 [[ $(held VAR00001) == "int16 21" ]] || fail "the stand-in with every descriptor closed holds $(held VAR00001)"

@@ -44,7 +44,7 @@ start_journal() {
   journal=$work/journal.txt
   : >"$journal"
   "$listener" "$@" "$socket" "$journal" >"$work/listener.out" 2>&1 &
-  wait_until 10 grep -q '^ready$' "$work/listener.out" || fail "the listener did not start: $(cat "$work/listener.out")"
+  wait_until "$(bounds 2)" grep -q '^ready$' "$work/listener.out" || fail "the listener did not start: $(cat "$work/listener.out")"
 }
 
 # The stand-in runtime, or with --hostile the misbehaving one, with these
@@ -57,7 +57,7 @@ start_runtime() {
   fi
   simlog=$work/sim.log
   "$program" "$@" >"$simlog" 2>&1 &
-  wait_until 10 grep -q '^ready ' "$simlog" || fail "the runtime did not start: $(cat "$simlog")"
+  wait_until "$(bounds 2)" grep -q '^ready ' "$simlog" || fail "the runtime did not start: $(cat "$simlog")"
   runtime_bus=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.GetNameOwner Quendra.Document._10._1 | sed -E "s/^\('(.*)',\)$/\1/")
   [[ $runtime_bus == :* ]] || fail "the runtime's unique name is not known: $runtime_bus"
@@ -224,7 +224,7 @@ journal_that_takes_nothing() {
   wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> '
   type_into "$window" $box_x "${box_y[1]}" 22
   press_set_values
-  wait_until 10 writes_made 8 ||
+  wait_until "$(bounds 2)" writes_made 8 ||
     fail "the second round did not write: $(cat "$simlog")"
   [[ $(held VAR00001) == "int16 22" ]] || fail "VAR00001 holds $(held VAR00001)"
   /usr/bin/python3 "$tools/close_window.py" "$window"

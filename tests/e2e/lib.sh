@@ -5,6 +5,7 @@ tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$tools/lib.sh"
+load_product_facts "$bin/../product_facts.sh"
 
 # Each script is one test of its own: a failure ends it with its reason.
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,18 +27,29 @@ find_window() {
   [[ -n $line ]] && echo "$line"
 }
 
-# Waits for one and prints its id.
-wait_window() { wait_until 10 find_window "$1" || fail "no $1 window titled Kesmira appeared"; }
+# A window of a type, or the end of the panel started as $panel.
+window_or_end() { find_window "$1" || { [[ -n ${panel:-} ]] && process_ended "$panel"; }; }
+
+# Waits for one and prints its id. Fails at once when the panel (in $panel,
+# where the script started one) ends first: no window can come then. A
+# start makes a few calls, each within a bound; a loaded machine gets time
+# for the toolkit's own start on top.
+wait_window() {
+  local id
+  id=$(wait_until "$(bounds 4)" window_or_end "$1") || fail "no $1 window titled Kesmira appeared in $(bounds 4) s"
+  [[ -n $id ]] || fail "the panel ended before a $1 window titled Kesmira appeared"
+  echo "$id"
+}
 
 start_sim() {
   simlog=$work/sim.log
   "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
   sim=$!
-  wait_until 10 grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
+  wait_until "$(bounds 2)" grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }
 
 wait_sim_line() {
-  wait_until 10 grep -qF -- "$1" "$simlog" || fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
+  wait_until "$(bounds 2)" grep -qF -- "$1" "$simlog" || fail "quendra-sim never printed '$1'; it printed: $(cat "$simlog")"
 }
 
 # The value the stand-in holds, as gdbus prints it ("int16 15"). The path
@@ -55,11 +67,6 @@ type_into() {
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 -- "$text"
 }
-
-# Box centres and the button's, in pixels at 96 dots per inch.
-box_y=(0 50 93 147 195)
-box_x=203
-button=(157 291)
 
 
 # The pixel of a window's largest _NET_WM_ICON at a point given in 64ths of
@@ -98,7 +105,7 @@ start_weston() {
   export WAYLAND_DISPLAY=kesmira-test
   unset DISPLAY QT_QPA_PLATFORM
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
-  wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
+  wait_until "$(bounds 2)" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.log")"
 }
 
 # For the start-up tests, whose rows add what they start to $pids and what
@@ -109,7 +116,7 @@ start_stalled() {
   local log=$work/$1.log
   "$bin/stalled_bus" "$2" "$3" >"$log" 2>&1 &
   pids+=($!)
-  wait_until 10 grep -q '^ready' "$log" || fail "stalled_bus $2 did not start: $(cat "$log")"
+  wait_until "$(bounds 2)" grep -q '^ready' "$log" || fail "stalled_bus $2 did not start: $(cat "$log")"
 }
 
 # An accessibility bus, set in the environment, that accepts and never

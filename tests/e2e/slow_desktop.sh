@@ -4,8 +4,8 @@
 # the window with the runtime's values, however long the desktop takes, and
 # never the absence message. The rows run the real panel on Xvfb, under the
 # environment guard. The display's holds outlast the call bound
-# (CALL_BOUND_MS, the product's), so that no bound counted from the start
-# can pass them.
+# (call_bound_ms, from the product's facts), so that no bound counted from
+# the start can pass them.
 source "$(dirname "$0")/lib.sh"
 
 pids=()
@@ -25,7 +25,7 @@ read_since() { (($(reads) - before >= 4)); }
 held_display() {
   /usr/bin/python3 "$(dirname "$0")/slow_display.py" "$1" "$work/display" &
   pids+=($!)
-  wait_until 10 test -s "$work/display" || fail "the slow display did not start"
+  wait_until "$(bounds 2)" test -s "$work/display" || fail "the slow display did not start"
   panel_env+=("DISPLAY=127.0.0.1:$(cat "$work/display")" QT_XCB_NO_MITSHM=1)
 }
 
@@ -55,7 +55,7 @@ expect_window() {
   window=$(wait_until 30 find_window NORMAL) || fail "$row: no window appeared$(kesmira_windows | grep -q DIALOG && echo '; a message did')"
   if kesmira_windows | grep -q DIALOG; then fail "$row: a message appeared beside the window"; fi
   local spent=$((($(date +%s%N) - started) / 1000000))
-  wait_until 5 read_since || fail "$row: the window shows no values ($(($(reads) - before)) read)"
+  wait_until "$(bounds 1)" read_since || fail "$row: the window shows no values ($(($(reads) - before)) read)"
   /usr/bin/python3 "$tools/close_window.py" "$window"
   wait_exit $panel 10
   [[ $status == 0 ]] || fail "$row: exit code $status after the window was closed, expected 0"
@@ -63,8 +63,8 @@ expect_window() {
 }
 
 # row | how the desktop is made
-hold=$(((CALL_BOUND_MS + 1500) / 1000)).$(((CALL_BOUND_MS + 1500) % 1000 / 100))
-stop=$(((CALL_BOUND_MS + 2000) / 1000))
+hold=$(((call_bound_ms + 1500) / 1000)).$(((call_bound_ms + 1500) % 1000 / 100))
+stop=$(((call_bound_ms + 2000) / 1000))
 rows=(
   "a display that holds each new connection for $hold s|held_display $hold"
   "an X server stopped for $stop s during the start|stop_x_for $stop"

@@ -152,7 +152,7 @@ during_the_start() {
   local socket=$work/stalled.socket
   "$bin/stalled_bus" hello-then-silent "$socket" >"$work/stalled.log" 2>&1 &
   local stalled=$!
-  wait_until 10 grep -q '^ready' "$work/stalled.log" || fail "stalled_bus did not start: $(cat "$work/stalled.log")"
+  wait_until "$(bounds 2)" grep -q '^ready' "$work/stalled.log" || fail "stalled_bus did not start: $(cat "$work/stalled.log")"
   DBUS_SESSION_BUS_ADDRESS=unix:path=$socket env --default-signal=HUP,INT,TERM "$bin/kesmira" 2>"$work/panel.err" &
   panel=$!
   sleep 1

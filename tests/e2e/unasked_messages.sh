@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Other clients flood every connection the panel has on the bus, its own and
 # any its toolkit opened, with signals and method calls while the panel waits
-# 3 s for a good answer: during Load, and during "Set Values". Every row is
-# read or written, and the flood leaves the panel's memory where it was.
+# three fifths of a call bound for a good answer: during Load, and during
+# "Set Values". Every row is read or written, and the flood leaves the
+# panel's memory where it was.
 source "$(dirname "$0")/lib.sh"
 
 bus_call() {
@@ -18,7 +19,8 @@ connections_of() {
 }
 kib() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
 
-# flood_panel KIND PANEL TAG: floods every connection of PANEL for 2.5 s;
+# flood_panel KIND PANEL TAG: floods every connection of PANEL for half a
+# call bound;
 # sets names, before (the panel's RSS in KiB) and floods (their pids).
 flood_panel() {
   names=$(connections_of "$2")
@@ -29,7 +31,7 @@ flood_panel() {
   local i=0 name
   for name in $names; do
     i=$((i + 1))
-    "$bin/hostile_runtime" --class-id "Hostile.Flood._$3_$i" --flood-to "$name" --flood "$1:2500" \
+    "$bin/hostile_runtime" --class-id "Hostile.Flood._$3_$i" --flood-to "$name" --flood "$1:$((call_bound_ms / 2))" \
       >"$work/flood-$3-$i.log" 2>&1 &
     floods+=($!)
   done
@@ -39,7 +41,7 @@ flood_panel() {
 flood_over() {
   local log
   for log in "$work"/flood-$3-*.log; do
-    wait_until 10 grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
+    wait_until "$(bounds 2)" grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
   done
   grep -h '^flooded ' "$work"/flood-$3-*.log | awk '$2 < 1000 {exit 1}' || fail "$3: no flood was sent"
   sleep 0.5
@@ -50,25 +52,27 @@ flood_over() {
 
 for kind in signals calls; do
   log=$work/runtime-$kind.log
-  "$bin/hostile_runtime" --first GetRealTimeDB=delay:3000 --first SetVariableValue=delay:3000 >"$log" 2>&1 &
+  # Its first answers come three fifths of a bound late: in time.
+  answer=$((call_bound_ms * 3 / 5))
+  "$bin/hostile_runtime" --first GetRealTimeDB=delay:$answer --first SetVariableValue=delay:$answer >"$log" 2>&1 &
   runtime=$!
-  wait_until 10 grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
+  wait_until "$(bounds 2)" grep -q '^ready ' "$log" || fail "the runtime did not start: $(cat "$log")"
 
-  # During Load: the first answer comes after 3 s.
+  # During Load: the first answer comes late.
   "$bin/kesmira" &
   panel=$!
-  wait_until 10 grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
+  wait_until "$(bounds 2)" grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
   flood_panel $kind $panel load-$kind
   window=$(wait_window NORMAL)
   [[ $(grep -c '^call GetVariableValue' "$log") == 4 ]] || fail "load-$kind: not every row was read"
   flood_over $kind $panel load-$kind
   kill "${floods[@]}"
 
-  # During "Set Values": the first write is answered after 3 s, and the four
+  # During "Set Values": the first write is answered as late, and the four
   # values read are written back.
   flood_panel $kind $panel set-$kind
   xdotool mousemove --window "$window" "${button[@]}" click 1
-  wait_until 10 grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
+  wait_until "$(bounds 2)" grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
   [[ $(grep '^set ' "$log" | tr '\n' ' ') == 'set VAR00001 12 set VAR00002 -5 set ChildPrj\VAR00001 4 set ChildPrj\VAR00002 7 ' ]] ||
     fail "set-$kind: the runtime got $(grep '^set ' "$log")"
   flood_over $kind $panel set-$kind

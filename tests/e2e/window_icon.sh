@@ -33,7 +33,7 @@ printf '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect wid
 panel_with_data_dirs "$work/share"
 # The theme is looked up once the window is on screen, so its icon follows.
 has_theme_icon() { [[ $(icon_pixel "$window" 6 32) == *" 00a000 ff" ]]; }
-wait_until 5 has_theme_icon || true
+wait_until "$(bounds 1)" has_theme_icon || true
 seen=$(icon_pixel "$window" 6 32) || true
 [[ $seen == *" 00a000 ff" ]] || fail "with a theme icon, the window's icon is ${seen:-none} at its frame, expected the theme's 00a000"
 close_panel

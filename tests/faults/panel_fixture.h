@@ -14,7 +14,9 @@
 #include <csignal>
 
 #include "app/qt/form1.h"
+#include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
+#include "runtime_link/runtime_link.h"
 #include "tests/support/qt_dialogs.h"
 
 namespace tests::support {
@@ -114,10 +116,18 @@ private:
 };
 
 // The real-time database never came, so the first write was never sent.
-inline const QString kNoAnswer = QStringLiteral(
-    "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds\n\n"
-    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-    "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.");
-inline const QString kAbsence = QStringLiteral("information: Unable to find Quendra! Check if it's running.");
+inline const QString kNoAnswer =
+    QStringLiteral(
+        "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within "
+        "%1 seconds\n\n"
+        "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
+        "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.")
+        .arg(automation::kCallBoundSeconds);
+inline const QString kAbsence = "information: " + QString::fromUtf8(runtime_link::kAbsenceMessage.data(),
+                                                                    qsizetype(runtime_link::kAbsenceMessage.size()));
+
+// A call's bound, and what a test allows on top of it for a loaded machine.
+inline const int kBoundMs = int(automation::kCallBound.count());
+inline constexpr int kLoadMarginMs = 1000;
 
 }  // namespace tests::support

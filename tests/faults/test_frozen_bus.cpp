@@ -10,6 +10,8 @@
 #include "tests/support/sim_process.h"
 
 using tests::support::kAbsence;
+using tests::support::kBoundMs;
+using tests::support::kLoadMarginMs;
 using tests::support::kNoAnswer;
 using tests::support::Panel;
 using tests::support::PrivateBus;
@@ -41,7 +43,7 @@ void TestFrozenBus::frozenBusAtStartIsNoRuntime()
     QVERIFY(!panel.loaded);
     QCOMPARE(panel.loadEnd, 1);
     QCOMPARE(panel.dialogs.summary(), QStringList{kAbsence});
-    QVERIFY2(spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
+    QVERIFY2(spent <= kBoundMs + kLoadMarginMs, qPrintable(QString("took %1 ms").arg(spent)));
 }
 
 // With the bus frozen, the runtime cannot be asked and the bus cannot say
@@ -62,7 +64,7 @@ void TestFrozenBus::frozenBusDuringAWriteIsNoAnswer()
     bus.thaw();
     QCOMPARE(panel.exitCode(), 2);
     QCOMPARE(panel.dialogs.summary(), QStringList{kNoAnswer});
-    QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
+    QVERIFY2(spent >= kBoundMs && spent <= kBoundMs + kLoadMarginMs, qPrintable(QString("took %1 ms").arg(spent)));
     QCOMPARE(sim.count("call SetVariableValue"), 0);
 }
 
@@ -87,7 +89,7 @@ void TestFrozenBus::busFrozenAfterConnectingCostsOneBound()
     bus.thaw();
     QCOMPARE(panel.loadEnd, 1);
     QCOMPARE(panel.dialogs.summary(), QStringList{kAbsence});
-    QVERIFY2(spent >= 5000 && spent <= 6000, qPrintable(QString("took %1 ms").arg(spent)));
+    QVERIFY2(spent >= kBoundMs && spent <= kBoundMs + kLoadMarginMs, qPrintable(QString("took %1 ms").arg(spent)));
 }
 
 QTEST_MAIN(TestFrozenBus)

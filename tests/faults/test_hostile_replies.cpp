@@ -7,6 +7,7 @@
 #include <future>
 #include <vector>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
@@ -64,7 +65,8 @@ Outcome operate(runtime_link::RuntimeLink& link, const QString& operation)
 constexpr int kCallers = 4;
 
 const QString kNoAnswer =
-    QStringLiteral("Automation error: the runtime did not answer 'GetVariableValue' within 5 seconds");
+    QStringLiteral("Automation error: the runtime did not answer 'GetVariableValue' within %1 seconds")
+        .arg(automation::kCallBoundSeconds);
 
 }  // namespace
 
@@ -88,13 +90,16 @@ void TestHostileReplies::callBound_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<int>("atLeastMs");
     QTest::addColumn<int>("atMostMs");
-    // 6 s rather than the 5.2 s design bound, for a loaded machine.
-    QTest::newRow("answer at 4.7 s is taken") << "delay:4700" << 0 << 4700 << 6000;
-    QTest::newRow("no answer fails from 5.0 s") << "silent" << 440 << 5000 << 6000;
+    // A second on top of the bound, for a loaded machine.
+    const int bound = int(automation::kCallBound.count());
+    const int late = bound + 1000;
+    QTest::newRow("answer 0.3 s inside the bound is taken")
+        << QString("delay:%1").arg(bound - 300) << 0 << bound - 300 << late;
+    QTest::newRow("no answer fails from the bound on") << "silent" << 440 << bound << late;
 }
 
 // The bound is measured around the one call that waits, so that its lower
-// edge is exact: no call fails before 5.0 s. Several callers wait at once,
+// edge is exact: no call fails before the bound. Several callers wait at once,
 // each on a connection of its own, so that a bound that only sometimes
 // comes early is caught in one run.
 void TestHostileReplies::callBound()

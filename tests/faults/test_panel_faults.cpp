@@ -12,6 +12,7 @@
 #include "tests/faults/panel_fixture.h"
 #include "tests/support/sim_process.h"
 
+using tests::support::kBoundMs;
 using tests::support::kNoAnswer;
 using tests::support::Panel;
 using tests::support::SimProcess;
@@ -105,7 +106,7 @@ void TestPanelFaults::frozenRuntimeFailsAfterTheCallTimeout()
     QCOMPARE(panel.exitCode(), 2);
     QCOMPARE(panel.dialogs.summary().size(), 1);
     QCOMPARE(panel.dialogs.summary().first(), kNoAnswer);
-    QVERIFY2(spent >= 4500 && spent <= 8000, qPrintable(QString("took %1 ms").arg(spent)));
+    QVERIFY2(spent >= kBoundMs - 500 && spent <= kBoundMs + 3000, qPrintable(QString("took %1 ms").arg(spent)));
     // Thawed, the runtime answers the call nobody waits for any more, and
     // holds what it held: the panel gave up before its first write.
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(12)));
@@ -147,14 +148,17 @@ void TestPanelFaults::unaskedMessagesChangeNothing_data()
                                                     << "SetVariableValue";
 }
 
-// Another client floods the panel's own connection while it waits 3 s for
-// a good answer. The answer is taken, every row is read or written, and the
-// flood costs no memory that stays.
+// Another client floods the panel's own connection while it waits three
+// fifths of the bound for a good answer, and a little longer. The answer is
+// taken, every row is read or written, and the flood costs no memory that
+// stays.
 void TestPanelFaults::unaskedMessagesChangeNothing()
 {
     QFETCH(QString, flood);
     QFETCH(QString, during);
-    SimProcess runtime({"--first", during + "=delay:3000", "--flood", flood + ":3500:" + during},
+    const QString delay = QString::number(kBoundMs * 3 / 5);
+    const QString flooding = QString::number(kBoundMs * 7 / 10);
+    SimProcess runtime({"--first", during + "=delay:" + delay, "--flood", flood + ":" + flooding + ":" + during},
                        QStringLiteral(KESMIRA_HOSTILE_RUNTIME_PATH));
     QVERIFY(runtime.waitReady());
     Panel panel(false);

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +18,7 @@
 #include "app/form_layout.h"
 #include "app/qt/form1.h"
 #include "automation/error.h"
+#include "exchange/variable_binding.h"
 #include "tests/support/key_cases.h"
 #include "tests/support/long_value_cases.h"
 #include "tests/support/memory_runtime.h"
@@ -66,8 +69,8 @@ struct Fixture {
     QStringList texts()
     {
         QStringList all;
-        for (const char* name : {"Text1", "Text2", "Text3", "Text4"})
-            all << child<QLineEdit>(name)->text();
+        for (const exchange::VariableBinding& row : exchange::kBindings)
+            all << child<QLineEdit>(std::string(row.textBox).c_str())->text();
         return all;
     }
 
@@ -110,6 +113,23 @@ std::pair<int, int> inkedColumns(const QImage& image)
         }
     }
     return {first, last};
+}
+
+// A label's caption drawn as the label draws it, but with blank room of
+// `margin` pixels on both sides instead of the label's clip: ink that lands
+// in that room is what the label cuts off.
+QImage captionWithRoom(const QLabel& label, int margin)
+{
+    const qreal ratio = label.devicePixelRatioF();
+    QImage image(QSizeF((label.width() + 2 * margin) * ratio, label.height() * ratio).toSize(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(label.palette().color(label.backgroundRole()));
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    label.style()->drawItemText(&painter, label.contentsRect().translated(margin, 0), int(label.alignment()),
+                                label.palette(), label.isEnabled(), label.text(), label.foregroundRole());
+    return image;
 }
 
 // A press and its release, queued for a widget as the display queues them:
@@ -160,29 +180,26 @@ private slots:
     void inputDuringARoundIsDropped();
 };
 
+// The Qt window lays its controls out at 96 dots per inch, from the table
+// through the one conversion, whose rounding is pinned here.
+constexpr int kQtDpi = 96;
+static_assert(app::twipsToPixels(1500, 96) == 100);
+static_assert(app::twipsToPixels(2055, 144) == 206);    // 205.5: half away from zero
+static_assert(app::twipsToPixels(-2055, 144) == -206);  // and so below zero
+static_assert(app::twipsToPixels(465, 96) == 31);       // 31.0
+
 void TestForm1::controlsFollowTheTable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Label1") << "Label1"
-                            << "VAR00001" << QRect(27, 35, 100, 31);
-    QTest::newRow("Text1") << "Text1"
-                           << "" << QRect(135, 35, 137, 31);
-    QTest::newRow("Label2") << "Label2"
-                            << "VAR00002" << QRect(27, 78, 100, 31);
-    QTest::newRow("Text2") << "Text2"
-                           << "" << QRect(135, 78, 137, 31);
-    QTest::newRow("Label3") << "Label3"
-                            << "VAR00001 (Child)" << QRect(27, 132, 100, 31);
-    QTest::newRow("Text3") << "Text3"
-                           << "" << QRect(135, 132, 137, 31);
-    QTest::newRow("Label4") << "Label4"
-                            << "VAR00002 (Child)" << QRect(27, 180, 100, 31);
-    QTest::newRow("Text4") << "Text4"
-                           << "" << QRect(135, 180, 137, 31);
-    QTest::newRow("Command1") << "Command1"
-                              << "Set Values" << QRect(81, 267, 153, 49);
+    for (const app::ControlSpec& entry : app::kControls) {
+        const app::PixelRect place = app::pixelRect(entry, kQtDpi);
+        QTest::newRow(std::string(entry.name).c_str())
+            << QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()))
+            << QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size()))
+            << QRect(place.left, place.top, place.width, place.height);
+    }
 }
 
 void TestForm1::controlsFollowTheTable()
@@ -191,9 +208,11 @@ void TestForm1::controlsFollowTheTable()
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     Fixture fixture(nullptr);
-    QCOMPARE(fixture.form.objectName(), "Form1");
-    QCOMPARE(fixture.form.windowTitle(), "Kesmira");
-    QCOMPARE(fixture.form.size(), QSize(312, 332));
+    QCOMPARE(fixture.form.objectName(), QString::fromUtf8(app::kFormName.data(), qsizetype(app::kFormName.size())));
+    QCOMPARE(fixture.form.windowTitle(),
+             QString::fromUtf8(app::kApplicationTitle.data(), qsizetype(app::kApplicationTitle.size())));
+    const app::PixelSize client = app::clientSize(kQtDpi);
+    QCOMPARE(fixture.form.size(), QSize(client.width, client.height));
     auto* control = fixture.child<QWidget>(qPrintable(name));
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
@@ -212,9 +231,12 @@ void TestForm1::controlsFollowTheTable()
 void TestForm1::labelsNameTheirBoxes()
 {
     Fixture fixture(nullptr);
-    for (int row = 1; row <= 4; ++row) {
-        auto* label = fixture.child<QLabel>(qPrintable(QString("Label%1").arg(row)));
-        QCOMPARE(label->buddy(), fixture.child<QLineEdit>(qPrintable(QString("Text%1").arg(row))));
+    for (std::size_t index = 1; index < app::kControls.size(); ++index) {
+        if (app::kControls[index].kind != app::ControlKind::TextBox)
+            continue;
+        auto* label = fixture.child<QLabel>(std::string(app::kControls[index - 1].name).c_str());
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), fixture.child<QLineEdit>(std::string(app::kControls[index].name).c_str()));
     }
 }
 
@@ -373,8 +395,10 @@ void TestForm1::longValuesShowTheirBeginning()
 void TestForm1::captionsFitTheirControls_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Command1"})
-        QTest::newRow(name) << name;
+    for (const app::ControlSpec& entry : app::kControls)
+        if (entry.kind != app::ControlKind::TextBox)
+            QTest::newRow(std::string(entry.name).c_str())
+                << QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
 }
 
 // Measured in the font each control really has, and again in what the
@@ -406,11 +430,23 @@ void TestForm1::captionsFitTheirControls()
         return;  // a button's frame is drawn to its edges
     const QPixmap drawn = control->grab();
     QCOMPARE(drawn.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
-    const QImage shown = drawn.toImage();
-    const auto [first, last] = inkedColumns(shown);
-    QVERIFY2(first > 0 && last < shown.width() - 1,
-             qPrintable(
-                 QString("%1 drawn from column %2 to %3 of %4").arg(caption).arg(first).arg(last).arg(shown.width())));
+    // A glyph's ink may touch the label's edge: only ink beyond it is lost.
+    const int margin = 4;
+    const QImage roomy = captionWithRoom(*qobject_cast<QLabel*>(control), margin);
+    const auto [first, last] = inkedColumns(roomy);
+    const int left = qRound(margin * drawn.devicePixelRatio());
+    const int right = left + drawn.toImage().width();
+    QVERIFY2(first >= left && last < right,
+             qPrintable(QString("%1 inked from column %2 to %3, the label holds %4 to %5")
+                            .arg(caption)
+                            .arg(first - left)
+                            .arg(last - left)
+                            .arg(0)
+                            .arg(right - left - 1)));
+    // The same drawing as the label's own, so that the room shows what it loses.
+    const auto [shownFirst, shownLast] = inkedColumns(drawn.toImage());
+    QCOMPARE(shownFirst, first - left);
+    QCOMPARE(shownLast, last - left);
 }
 
 void TestForm1::windowIsAnAccessibleFrame()
@@ -480,7 +516,23 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     app::qt::MessageBoxDialogs realBoxes;
     Lookup lookup(&runtime);
     app::qt::Form1 form(lookup, realBoxes, {".", ","});
-    form.Load();
+    // A real box during Load would wait for an answer until the test's
+    // timeout: it is closed, and the test fails at once with its text.
+    QString duringLoad;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            duringLoad = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start(10);
+    try {
+        form.Load();
+    } catch (const app::ProgramEnd&) {
+    }
+    closer.stop();
+    QVERIFY2(duringLoad.isEmpty(), qPrintable("a box during Load: " + duringLoad));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.findChild<QLineEdit*>("Text4")->setText("7");

@@ -95,7 +95,7 @@ void TestRuntimeLink::noRuntimeShowsOneMessageAndEnds()
         exitCode = ended.exitCode;
     }
     QCOMPARE(exitCode, 1);
-    QCOMPARE(panel.host.messages, std::vector<std::string>{"Unable to find Quendra! Check if it's running."});
+    QCOMPARE(panel.host.messages, std::vector<std::string>{std::string(runtime_link::kAbsenceMessage)});
     QVERIFY(!panel.link.attached());
 }
 

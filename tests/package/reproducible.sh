@@ -5,7 +5,9 @@
 # time zone, locale and number of jobs, at different times of day; every
 # file they make must have the same sha256 in both, but the .buildinfo and
 # the .changes that lists it, which record the build's date and
-# environment. The build under umask 0002 must be lintian-clean too.
+# environment. So does the commit's `git archive` tarball, which has no
+# history to be dated by, against the first checkout. The build under umask
+# 0002 must be lintian-clean too.
 #
 #   tests/package/reproducible.sh [JOBS]
 #
@@ -16,20 +18,33 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/lib.sh"
 tree=$(git -C "$here" rev-parse --show-toplevel) || exit 1
+# Every checkout takes this commit, even if the tree moves on meanwhile.
+commit=$(git -C "$tree" rev-parse HEAD) || exit 1
 jobs=${1:-$(nproc)}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# checkout FOLDER: the tree as it stands, committed or not.
-checkout() {
-  git clone --quiet --shared --no-checkout "$tree" "$1" &&
-    git -C "$1" checkout --quiet --detach "$(git -C "$tree" rev-parse HEAD)" || return 1
+# The tree's uncommitted changes and new files, laid over FOLDER.
+lay_changes() {
   local changes
-  changes=$(git -C "$tree" diff --binary HEAD)
+  changes=$(git -C "$tree" diff --binary "$commit")
   if [[ -n $changes ]]; then
     git -C "$1" apply --binary --whitespace=nowarn <<<"$changes" || return 1
   fi
   (cd "$tree" && git ls-files -z --others --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$1"
+}
+
+# checkout FOLDER: the tree as it stands, committed or not.
+checkout() {
+  git clone --quiet --shared --no-checkout "$tree" "$1" &&
+    git -C "$1" checkout --quiet --detach "$commit" &&
+    lay_changes "$1"
+}
+
+# unpack FOLDER: the commit as `git archive` makes its tarball, with the
+# same changes laid over it; no git history to be found from there.
+unpack() {
+  mkdir -p "$1" && git -C "$tree" archive --format=tar "$commit" | tar -xf - -C "$1" && lay_changes "$1"
 }
 
 # build FOLDER UMASK TZ LOCALE JOBS: the Debian packages into
@@ -41,6 +56,8 @@ build() {
     umask "$2"
     export TZ=$3 LC_ALL=$4
     unset SOURCE_DATE_EPOCH
+    # A tarball's build must not find a repository around its folder.
+    export GIT_CEILING_DIRECTORIES=$scratch
     cd "$folder" &&
       DEB_BUILD_OPTIONS=nocheck bash tools/debian-package.sh build/packages "$5" &&
       cmake --preset windows-release -DKESMIRA_TESTS=OFF &&
@@ -64,21 +81,46 @@ fi
 
 first=$scratch/a/kesmira
 second=$scratch/elsewhere/deeper/k2
+tarball=$scratch/kesmira-release
 mkdir -p "$(dirname "$first")" "$(dirname "$second")"
 
-two_builds_are_identical() {
-  checkout "$first" && checkout "$second" || fail "cannot check the tree out"
+# The first checkout's build, made once for both cases (each runs in a
+# subshell of its own).
+build_first() {
+  [[ -f $scratch/first-built ]] && return 0
+  checkout "$first" || fail "cannot check the tree out"
   local why
   why=$(build "$first" 022 UTC0 C "$jobs") || fail "$why"
-  why=$(build "$second" 0002 XST-14 "$other_locale" "$((jobs > 1 ? jobs - 1 : 2))") || fail "$why"
+  touch "$scratch/first-built"
+}
+
+same_files() {
   local one two
-  one=$(made "$first")
-  two=$(made "$second")
+  one=$(made "$1")
+  two=$(made "$2")
   [[ $(wc -l <<<"$one") -ge 3 ]] || fail "the builds made too little: $one"
   [[ $one == "$two" ]] || fail "they differ: $(diff <(echo "$one") <(echo "$two") | grep '^[<>]' | tr '\n' '|')"
+}
+
+two_builds_are_identical() {
+  build_first
+  checkout "$second" || fail "cannot check the tree out"
+  local why
+  why=$(build "$second" 0002 XST-14 "$other_locale" "$((jobs > 1 ? jobs - 1 : 2))") || fail "$why"
+  same_files "$first" "$second"
   local found
   found=$(lintian --pedantic --fail-on error,warning,pedantic "$second"/build/packages/*.changes 2>&1) ||
     fail "lintian on the build under umask 0002: $(grep -v '^running with root privileges' <<<"$found")"
 }
 
-run_cases reproducible two_builds_are_identical
+# The same environment as the first checkout: only the history differs.
+the_tarball_builds_as_its_checkout() {
+  build_first
+  unpack "$tarball" || fail "cannot unpack the tarball"
+  grep -qxE '[0-9]+' "$tarball/cmake/commit_time.txt" || fail "the tarball carries no commit time"
+  local why
+  why=$(build "$tarball" 022 UTC0 C "$jobs") || fail "$why"
+  same_files "$first" "$tarball"
+}
+
+run_cases reproducible two_builds_are_identical the_tarball_builds_as_its_checkout

@@ -5,8 +5,10 @@
 // whole text, which the box and standard error both show.
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "automation/call_bound.h"
 #include "automation/error.h"
 #include "tests/support/memory_runtime.h"
 
@@ -19,8 +21,15 @@ struct ReportCase {
     const char* box;  // for "Set Values": a box given this text first
     const char* text;
     bool setValues;
-    const char* expected;
+    std::string expected;
 };
+
+// A report's first lines when a call got no answer within the bound.
+inline std::string noAnswerReport(const char* member)
+{
+    return "Run-time error '440':\n\nAutomation error: the runtime did not answer '" + std::string(member) +
+           "' within " + std::to_string(automation::kCallBoundSeconds) + " seconds\n\n";
+}
 
 inline const std::vector<ReportCase>& reportCases()
 {
@@ -43,9 +52,9 @@ inline const std::vector<ReportCase>& reportCases()
         {"start-up: no answer in time",
          [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue VAR00001", noAnswer("GetVariableValue")); },
          nullptr, nullptr, false,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetVariableValue' within 5 "
-         "seconds\n\nStart-up stopped while reading VAR00001.\nNothing was written.\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+         noAnswerReport("GetVariableValue") +
+             "Start-up stopped while reading VAR00001.\nNothing was written.\n\n"
+             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         {"Set Values: a text that is no number", nullptr, "Text3", "x", true,
          "Run-time error '13':\n\nType mismatch\n\n"
          "Set Values stopped while converting the text of VAR00001 (Child).\nNothing was written."},
@@ -70,21 +79,21 @@ inline const std::vector<ReportCase>& reportCases()
         {"Set Values: no answer to the second write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
          nullptr, nullptr, true,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
-         "seconds\n\nSet Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+         noAnswerReport("SetVariableValue") +
+             "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
+             "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
+             "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         {"Set Values: no answer to the last write",
          [](MemoryRuntime& r) {
              r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", noAnswer("SetVariableValue"));
          },
          nullptr, nullptr, true,
-         "Run-time error '440':\n\nAutomation error: the runtime did not answer 'SetVariableValue' within 5 "
-         "seconds\n\nSet Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-         "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
-         "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+         noAnswerReport("SetVariableValue") +
+             "Set Values stopped while writing ChildPrj\\VAR00002.\n"
+             "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
+             "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
+             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         // A write whose call returned was carried out, whatever it answered.
         {"Set Values: the first write answered with a text",
          [](MemoryRuntime& r) { r.answers["VAR00001"] = std::string("OK"); }, nullptr, nullptr, true,

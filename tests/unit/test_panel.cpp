@@ -12,6 +12,7 @@
 
 #include "app/panel.h"
 #include "automation/error.h"
+#include "exchange/variable_binding.h"
 #include "platform/system_log.h"
 #include "tests/support/doubles.h"
 #include "tests/support/memory_runtime.h"
@@ -20,6 +21,9 @@
 #include "tests/support/standard_error_capture.h"
 
 namespace {
+
+// Every box empty, one per row of the binding table.
+QStringList emptyBoxes() { return QStringList(qsizetype(exchange::kBindings.size()), QString()); }
 
 using tests::support::RecordingLog;
 using tests::support::ReportCase;
@@ -134,9 +138,11 @@ void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
     QCOMPARE(fixture.load(), 1);
     QCOMPARE(fixture.window.shown.size(), 1u);
     QCOMPARE(fixture.window.shown[0].kind, "information");
+    // The words themselves are pinned here once; every other test takes
+    // them from runtime_link::kAbsenceMessage.
     QCOMPARE(fixture.window.shown[0].text, "Unable to find Quendra! Check if it's running.");
     QVERIFY(!fixture.panel.link().attached());
-    QCOMPARE(fixture.texts(), (QStringList{"", "", "", ""}));
+    QCOMPARE(fixture.texts(), emptyBoxes());
 }
 
 void TestPanel::loadFillsTheBoxes()
@@ -192,7 +198,7 @@ void TestPanel::reports()
             fixture.boxes[row.box] = row.text;
         exitCode = fixture.setValues();
     } else {
-        QCOMPARE(fixture.texts(), (QStringList{"", "", "", ""}));
+        QCOMPARE(fixture.texts(), emptyBoxes());
     }
     QCOMPARE(exitCode, 2);
     QCOMPARE(fixture.window.shown.size(), 1u);

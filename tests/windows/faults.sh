@@ -19,37 +19,30 @@ wine_script_start "$1"
 
 source "$here/panel.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # SIGSTOP stops a process's threads a moment after kill returns; waits until
 # every one of them has stopped, so that no call slips through first.
 freeze() {
-  local pid=$1 task state all
+  local pid=$1
   kill -STOP "$pid"
-  for _ in $(seq 500); do
-    all=1
-    for task in /proc/"$pid"/task/*; do
-      state=$(sed 's/.*) \(.\).*/\1/' "$task/stat" 2>/dev/null)
-      [[ $state == T || $state == t ]] || all=
-    done
-    [[ -n $all ]] && return 0
-    sleep 0.01
+  wait_until "$(bounds 1)" all_stopped "$pid" || fail "the stand-in's threads did not all stop"
+}
+
+all_stopped() {
+  local task state
+  for task in /proc/"$1"/task/*; do
+    state=$(sed 's/.*) \(.\).*/\1/' "$task/stat" 2>/dev/null)
+    [[ $state == T || $state == t ]] || return 1
   done
-  fail "the stand-in's threads did not all stop"
 }
 
 # Until the panel has written its report to stderr; sets $took to the
 # milliseconds since $1.
 wait_report() {
   local since=$1
-  for _ in $(seq 1500); do
-    if grep -q "^Run-time error '" "$work/panel.err" 2>/dev/null; then
-      took=$(($(now_ms) - since))
-      return 0
-    fi
-    sleep 0.01
-  done
-  fail "no report within 15 s; stderr: $(tr '\n' '|' <"$work/panel.err")"
+  wait_until "$(bounds 3)" grep -q "^Run-time error '" "$work/panel.err" 2>/dev/null ||
+    fail "no report within $(bounds 3) s; stderr: $(tr '\n' '|' <"$work/panel.err")"
+  took=$(($(now_ms) - since))
 }
 
 # The report is the one expected, and the only one.
@@ -153,8 +146,8 @@ frozen_then_set_values() {
   click_button "$form"
   xdotool key Return
   wait_report "$pressed"
-  within 5000 6000
-  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
+  within "$call_bound_ms" $((call_bound_ms + 1000))
+  check_report 440 "the runtime did not answer 'GetRealTimeDB' within $((call_bound_ms / 1000)) seconds"
   dismiss_and_check_exit  # the runtime still frozen
   kill -CONT "$sim_pid"
   sleep 1  # the thawed runtime answers what was still queued
@@ -167,8 +160,8 @@ frozen_after_the_first_write() {
   open_panel
   press_set_values
   wait_report "$pressed"
-  within 5000 6000
-  check_report 440 "the runtime did not answer 'GetRealTimeDB' within 5 seconds"
+  within "$call_bound_ms" $((call_bound_ms + 1000))
+  check_report 440 "the runtime did not answer 'GetRealTimeDB' within $((call_bound_ms / 1000)) seconds"
   dismiss_and_check_exit
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
   grep -qxF 'frozen after 1 writes' "$simlog" || fail "the stand-in did not freeze"
@@ -205,8 +198,8 @@ frozen_before_the_panel_starts() {
   start=$(now_ms)
   start_panel
   wait_report "$start"
-  within 5000 7000  # with the start of a Wine program
-  check_report 440 "the runtime did not answer 'GetActiveObject' within 5 seconds"
+  within "$call_bound_ms" $((call_bound_ms + 2000))  # with the start of a Wine program
+  check_report 440 "the runtime did not answer 'GetActiveObject' within $((call_bound_ms / 1000)) seconds"
   form_shown && fail "the form appeared"
   dismiss_and_check_exit
   kill -CONT "$sim_pid"

@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "automation/error.h"
@@ -39,6 +40,14 @@ std::string failureOf(const Case& testCase)
     }
 }
 
+// KESMIRA_CASES, when set, keeps only the cases whose full name ("suite:
+// case") contains it, so that one case can be run alone.
+bool selected(const std::string& name)
+{
+    const char* filter = std::getenv("KESMIRA_CASES");
+    return !filter || name.find(filter) != std::string::npos;
+}
+
 }  // namespace
 
 void fail(const std::string& why) { throw CaseFailed{why}; }
@@ -50,8 +59,10 @@ int runCases(std::string_view suite, const std::vector<Case>& cases, const std::
     int passed = 0;
     int failed = 0;
     for (const Case& testCase : cases) {
-        const std::string why = failureOf(testCase);
         const std::string name = std::string(suite) + ": " + testCase.name;
+        if (!selected(name))
+            continue;
+        const std::string why = failureOf(testCase);
         printLine(why.empty() ? "PASS " + name : "FAIL " + name + ": " + why);
         ++(why.empty() ? passed : failed);
     }

@@ -3,6 +3,7 @@
 // A small table-driven test runner for the Windows programs, which have no
 // Qt: one line per case ("PASS suite: case" or "FAIL suite: case: why") and
 // a last line "N passed, M failed" alone, which tests/windows/run.sh adds up.
+// KESMIRA_CASES=TEXT runs only the cases whose "suite: case" contains TEXT.
 
 #include <functional>
 #include <sstream>

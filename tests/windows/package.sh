@@ -5,14 +5,15 @@
 #
 #   package.sh ZIP BUILD_WINDOWS
 #
-# BUILD_WINDOWS is the build whose test_shipped_programs.exe and Wine
-# prefix are used. Prints one line per case and "N passed, M failed".
+# BUILD_WINDOWS is the build whose test_shipped_programs.exe is used. Prints one line per case and "N passed, M failed".
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zip=$(cd "$(dirname "${1:?usage: package.sh ZIP BUILD_WINDOWS}")" && pwd)/$(basename "$1")
 build=$(cd "${2:?usage: package.sh ZIP BUILD_WINDOWS}" && pwd)
 source "$here/wine.sh"
-wine_prepare "$build" || exit 1
+# A prefix of its own (wineprefix-package): the suites of run.sh run beside
+# this script, each ending its own wineserver.
+wine_prepare "$build" package || exit 1
 zipped=$(mktemp -d)
 logs=$(mktemp -d)
 trap 'rm -rf "$zipped" "$logs"; wineserver -k 2>/dev/null' EXIT

@@ -48,8 +48,15 @@ find_window() {
   return 1
 }
 
-# Waits for one, about 15 s.
-wait_window() { wait_until 15 find_window "$1"; }
+# A window of a kind, or the end of the panel started as $panel.
+window_or_end() { find_window "$1" || { [[ -n ${panel:-} ]] && process_ended "$panel"; }; }
+
+# Waits for one, three call bounds at most (the start of a Wine program on
+# a loaded machine on top of a call); fails at once when the panel ends.
+wait_window() {
+  local found
+  found=$(wait_until "$(bounds 3)" window_or_end "$1") && [[ -n $found ]] && echo "$found"
+}
 
 form_shown() {
   local id w h

@@ -11,6 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine.sh"
 wine_prepare "$1" || exit 1
+load_product_facts "${KESMIRA_PRODUCT_FACTS:-}"
 WINDOWS_BIN=$(cd "$1" && pwd)/bin
 linux_sim=${2:+$(cd "$2" 2>/dev/null && pwd)/bin/quendra-sim}
 

@@ -1,7 +1,7 @@
 // The bound on a call into the runtime, in one process: an in-process object
 // that takes its time answering stands in for a runtime that does. A call
 // answered before the bound succeeds; one that is not fails with 440 no
-// earlier than 5.0 s and no later than 5.2 s, and while it waits the
+// earlier than the bound and within 0.2 s after it, and while it waits the
 // calling thread's windows paint and answer sent messages, but receive none
 // of the posted ones (input among them).
 #include <ole2.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/call_bound.h"
 #include "automation/com/apartment.h"
 #include "automation/com/com_object.h"
 #include "automation/error.h"
@@ -136,7 +137,9 @@ void callIsBounded(const BoundRow& row)
         checkEqual(outcome.number, 0, "error number (" + outcome.description + ")");
     } else {
         checkEqual(outcome.number, 440, "error number");
-        checkEqual(outcome.description, "Automation error: the runtime did not answer 'GetRealTimeDB' within 5 seconds",
+        checkEqual(outcome.description,
+                   "Automation error: the runtime did not answer 'GetRealTimeDB' within " +
+                       std::to_string(automation::kCallBoundSeconds) + " seconds",
                    "description");
     }
     check(outcome.seconds >= row.earliest, "answered too soon: " + took);
@@ -288,7 +291,8 @@ void callThroughIsBoundedPerCall(const ThroughRow& row)
     checkEqual(outcome.number, row.number, "error number (" + outcome.description + ")");
     if (row.number == 440)
         checkEqual(outcome.description,
-                   "Automation error: the runtime did not answer '" + row.failedMember + "' within 5 seconds",
+                   "Automation error: the runtime did not answer '" + row.failedMember + "' within " +
+                       std::to_string(automation::kCallBoundSeconds) + " seconds",
                    "description");
     checkEqual(firstAnswered, row.firstAnswered, "the first call answered");
     check(outcome.seconds >= row.earliest, "answered too soon: " + took);
@@ -298,24 +302,31 @@ void callThroughIsBoundedPerCall(const ThroughRow& row)
 std::vector<tests::windows::Case> cases()
 {
     std::vector<tests::windows::Case> all;
-    tests::windows::addRows<BoundRow>(all, "bound",
-                                      {
-                                          {"answered at once", 0, 0, true, 0.0, 1.0},
-                                          {"answered at 4.8 s", 0, 4800, true, 4.8, 5.0},
-                                          {"never answered", 0, kForever, false, 5.0, 5.2},
-                                          {"name lookup never answered", kForever, 0, false, 5.0, 5.2},
-                                          // The name lookup and the call share one bound.
-                                          {"3 s for the name, 3 s for the call", 3000, 3000, false, 5.0, 5.2},
-                                      },
-                                      callIsBounded);
+    // The test's margin for the machine's own delays is 0.2 s.
+    const DWORD boundMs = static_cast<DWORD>(automation::kCallBound.count());
+    const double bound = boundMs / 1000.0;
+    tests::windows::addRows<BoundRow>(
+        all, "bound",
+        {
+            {"answered at once", 0, 0, true, 0.0, 1.0},
+            {"answered 0.2 s inside the bound", 0, boundMs - 200, true, bound - 0.2, bound},
+            {"never answered", 0, kForever, false, bound, bound + 0.2},
+            {"name lookup never answered", kForever, 0, false, bound, bound + 0.2},
+            // The name lookup and the call share one bound.
+            {"three fifths of the bound for the name, as much for the call", boundMs * 3 / 5, boundMs * 3 / 5, false,
+             bound, bound + 0.2},
+        },
+        callIsBounded);
+    // Two calls through one object: each has a bound of its own.
     tests::windows::addRows<ThroughRow>(
         all, "through",
         {
             {"both answered at once", 0, true, 0, 0, "", true, 0.0, 1.0},
-            {"each answered at 3 s", 3000, true, 3000, 0, "", true, 6.0, 6.5},
-            {"the first never answered", kForever, true, 0, 440, "GetRealTimeDB", false, 5.0, 5.2},
-            {"the second never answered, after 1 s for the first", 1000, true, kForever, 440, "GetVariableValue", true,
-             6.0, 6.3},
+            {"each answered at three fifths of the bound", boundMs * 3 / 5, true, boundMs * 3 / 5, 0, "", true,
+             1.2 * bound, 1.2 * bound + 0.5},
+            {"the first never answered", kForever, true, 0, 440, "GetRealTimeDB", false, bound, bound + 0.2},
+            {"the second never answered, after a fifth of the bound for the first", boundMs / 5, true, kForever, 440,
+             "GetVariableValue", true, 1.2 * bound, 1.2 * bound + 0.3},
             {"the first answered no object", 0, false, 0, automation::errors::kObjectRequired, "", false, 0.0, 1.0},
         },
         callThroughIsBoundedPerCall);

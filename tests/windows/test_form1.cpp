@@ -539,11 +539,40 @@ void longValueIsNeverCut(const tests::support::LongValueCase& row)
     checkEqual(std::get<std::int16_t>(runtime.values["ChildPrj\\VAR00001"]), row.written, "ChildPrj\\VAR00001");
 }
 
+// The face a font draws in, as the system names it once the font is chosen:
+// a family's name and a face's full name ("Regular" and all) both give the
+// same answer here.
+std::wstring drawnFace(HFONT font)
+{
+    const HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ previous = ::SelectObject(screen, font);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(screen, LF_FACESIZE, face);
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    return face;
+}
+
+std::wstring drawnFace(const LOGFONTW& shape)
+{
+    const HFONT font = ::CreateFontIndirectW(&shape);
+    std::wstring face = drawnFace(font);
+    ::DeleteObject(font);
+    return face;
+}
+
 std::wstring faceOf(HWND control)
 {
-    LOGFONTW font{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
-    return font.lfFaceName;
+    return drawnFace(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+}
+
+// The face of the system's message font, as the system now has it.
+std::wstring messageFace()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    check(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0), "no message font");
+    return drawnFace(metrics.lfMessageFont);
 }
 
 int CALLBACK takeFixedPitch(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM found)
@@ -601,8 +630,12 @@ struct CaptionRow {
 void captionsFit(const CaptionRow& row)
 {
     std::optional<MessageFace> face;
-    if (row.wideFace)
+    if (row.wideFace) {
         face.emplace(wideFace());
+        LOGFONTW wide{};
+        wideFace().copy(wide.lfFaceName, LF_FACESIZE - 1);
+        checkEqual(toUtf8(messageFace()), toUtf8(drawnFace(wide)), "message face");
+    }
     Fixture f(nullptr);
     RECT suggested{0, 0, 800, 800};
     const UINT dpi = row.dpi;
@@ -610,8 +643,7 @@ void captionsFit(const CaptionRow& row)
     const LONG dialogHeight = ::MulDiv(app::kFontPoints, int(dpi), 72);
     for (const app::ControlSpec& entry : app::kControls) {
         const HWND control = f.control(entry.name.data());
-        if (row.wideFace)
-            checkEqual(toUtf8(faceOf(control)), toUtf8(wideFace()), std::string(entry.name) + " face");
+        checkEqual(toUtf8(faceOf(control)), toUtf8(messageFace()), std::string(entry.name) + " face");
         if (entry.kind == app::ControlKind::TextBox)
             continue;
         if (entry.kind == app::ControlKind::Label)

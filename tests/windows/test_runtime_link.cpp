@@ -75,7 +75,7 @@ void noRuntimeShowsOneMessageAndEnds()
     Panel panel;
     checkEqual(exitCodeOfAttach(panel), 1, "exit code");
     checkEqual(panel.host.messages.size(), 1u, "messages shown");
-    checkEqual(panel.host.messages.front(), "Unable to find Quendra! Check if it's running.", "message");
+    checkEqual(panel.host.messages.front(), std::string(runtime_link::kAbsenceMessage), "message");
     check(!panel.link.attached(), "attached all the same");
 }
 

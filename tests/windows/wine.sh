@@ -5,10 +5,16 @@
 #   wine_script_start BUILD_WINDOWS
 #                                 a display script's start: sets $bin and
 #                                 WINDOWS_BIN, needs DISPLAY, prepares the
-#                                 build's prefix unless WINEPREFIX is given
-#   wine_prepare BUILD_WINDOWS    exports WINEPREFIX and WINEDEBUG, boots the
-#                                 prefix the first time (a few seconds) and
-#                                 keeps its wineserver up between programs
+#                                 build's prefix unless WINEPREFIX is given,
+#                                 loads the product's facts from the Linux
+#                                 build (KESMIRA_PRODUCT_FACTS, which ctest
+#                                 sets)
+#   wine_prepare BUILD_WINDOWS [NAME]
+#                                 exports WINEPREFIX (BUILD_WINDOWS/wineprefix,
+#                                 or wineprefix-NAME: one of its own, with a
+#                                 wineserver of its own) and WINEDEBUG, boots
+#                                 the prefix the first time (a few seconds)
+#                                 and keeps its wineserver up between programs
 #   sim_start LOG [ARG...]        starts quendra-sim.exe in the background,
 #                                 stdout and stderr into LOG; sets $sim_pid;
 #                                 returns once it printed "ready"
@@ -32,12 +38,13 @@ wine_script_start() {
   bin=$(cd "$1" && pwd)/bin
   WINDOWS_BIN=$bin
   : "${DISPLAY:?needs an X display}"
+  load_product_facts "${KESMIRA_PRODUCT_FACTS:-}"
   [[ -n ${WINEPREFIX:-} ]] || wine_prepare "$(dirname "$bin")" || exit 1
   export WINEDEBUG=${WINEDEBUG:--all}
 }
 
 wine_prepare() {
-  WINEPREFIX=$(cd "$1" && pwd)/wineprefix
+  WINEPREFIX=$(cd "$1" && pwd)/wineprefix${2:+-$2}
   export WINEPREFIX WINEDEBUG=-all
   # No Mono or Gecko installer dialogs during the boot.
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -54,7 +61,7 @@ wine_prepare() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
-wait_line() { wait_until 10 grep -qxF -- "$2" "$1" 2>/dev/null; }
+wait_line() { wait_until "$(bounds 2)" grep -qxF -- "$2" "$1" 2>/dev/null; }
 
 ready_or_gone() { grep -q '^ready ' "$1" || process_ended "$2"; }
 
@@ -63,7 +70,7 @@ sim_start() {
   shift
   wine "$WINDOWS_BIN/quendra-sim.exe" "$@" >"$log" 2>&1 &
   sim_pid=$!
-  wait_until 15 ready_or_gone "$log" "$sim_pid"
+  wait_until "$(bounds 3)" ready_or_gone "$log" "$sim_pid"
   grep -q '^ready ' "$log"
 }
 
