@@ -8,8 +8,10 @@
 # panel against the installed stand-in on a private bus, on Xvfb and under
 # weston, and, as root, the autopkgtest against the packages installed.
 #
-#   tests/package/run.sh PACKAGES_DIR
+#   KESMIRA_PRODUCT_FACTS=BUILD/product_facts.sh tests/package/run.sh PACKAGES_DIR
 #
+# The product's facts (where the boxes are, the call bound, the absence
+# message) come from a Linux build, since the packages hold none.
 # Prints one line per case and "N passed, M failed"; exits non-zero when a
 # case failed.
 set -uo pipefail

@@ -6,7 +6,7 @@
 # quendra-sim.exe, the uninstall entry, the same version installed again and
 # a newer one over it, and msiexec /x leaving nothing behind.
 #
-#   msi.sh MSI BUILD_WINDOWS
+#   KESMIRA_PRODUCT_FACTS=BUILD_LINUX/product_facts.sh msi.sh MSI BUILD_WINDOWS
 #
 # BUILD_WINDOWS is the build whose quendra-sim.exe is the stand-in, and whose
 # kesmira.exe, README.txt and strip make the newer version. Needs DISPLAY
@@ -17,6 +17,7 @@ msi=$(cd "$(dirname "${1:?usage: msi.sh MSI BUILD_WINDOWS}")" && pwd)/$(basename
 build=$(cd "${2:?usage: msi.sh MSI BUILD_WINDOWS}" && pwd)
 : "${DISPLAY:?needs an X display}"
 source "$here/wine.sh"
+load_product_facts "${KESMIRA_PRODUCT_FACTS:-}"
 scratch=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
 # A prefix of its own, so that nothing the package does reaches the build's.
