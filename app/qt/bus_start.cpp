@@ -1,14 +1,19 @@
 #include "app/qt/bus_start.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "automation/call_bound.h"
 #include "automation/dbus/accessibility_bus.h"
 #include "automation/dbus/bus_connection.h"
+#include "automation/dbus/silent_bus_probe.h"
 #include "runtime_link/host.h"
 #include "runtime_link/runtime_link.h"
 
@@ -34,9 +39,12 @@ constexpr std::string_view kBusUnansweredMark = "KESMIRA_SESSION_BUS_UNANSWERED"
 // panel connected.
 constexpr auto kQuestionInterval = automation::kCallBound / 2;
 
-// The watchdog thread needs little of a stack: a question on the bus, and
-// the arguments of the start made anew.
-constexpr std::size_t kWatchdogStack = 256 * 1024;
+// The watchdog's signal: a real-time one, which neither the toolkit nor
+// the connect's timer uses, and no termination signal.
+int watchdogSignal() { return SIGRTMIN; }
+
+// The one start being watched, for the signal's handler.
+std::atomic<BusStart*> watched{nullptr};
 
 bool startedAnewForUnansweredBus()
 {
@@ -51,14 +59,17 @@ bool startedAnewForUnansweredBus()
 
 void keepToolkitOffTheBus() { ::setenv("DBUS_SESSION_BUS_ADDRESS", kRefusingAddress, 1); }
 
+bool bridgeAlwaysOn() { return std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); }
+
 // The bridge is given an accessibility bus that refuses at once: it then
 // neither waits for the one that does not answer nor asks the session bus
 // for another.
+void keepToolkitOffAccessibility() { ::setenv("AT_SPI_BUS_ADDRESS", kRefusingAddress, 1); }
+
 void keepToolkitOffSilentAccessibility(automation::dbus::BusConnection* session)
 {
-    const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    if (!automation::dbus::accessibilityBusAnswers(session, alwaysOn, automation::dbus::kAccessibilityBound))
-        ::setenv("AT_SPI_BUS_ADDRESS", kRefusingAddress, 1);
+    if (!automation::dbus::accessibilityBusAnswers(session, bridgeAlwaysOn(), automation::dbus::kAccessibilityBound))
+        keepToolkitOffAccessibility();
 }
 
 std::vector<std::string> environmentWithMark()
@@ -113,80 +124,109 @@ BusStart::BusStart() : bus_(std::make_shared<automation::dbus::BusConnection>())
         keepToolkitOffSilentAccessibility(nullptr);
         return;
     }
-    if (!bus_->connect(Clock::now() + automation::kCallBound)) {
+    const automation::dbus::SessionStart start = automation::dbus::connectCheckingAccessibility(
+        *bus_, Clock::now() + automation::kCallBound, bridgeAlwaysOn(), automation::dbus::kAccessibilityBound);
+    if (!start.accessibilityAnswers)
+        keepToolkitOffAccessibility();
+    if (!start.connected) {
         keepToolkitOffTheBus();
-        keepToolkitOffSilentAccessibility(nullptr);
         return;
     }
     connected_ = Clock::now();
-    keepToolkitOffSilentAccessibility(bus_.get());
-    environment_ = environmentWithMark();
-    pthread_attr_t attributes;
-    ::pthread_attr_init(&attributes);
-    ::pthread_attr_setstacksize(&attributes, kWatchdogStack);
-    watching_ = ::pthread_create(
-                    &watchdog_, &attributes,
-                    [](void* self) -> void* {
-                        static_cast<BusStart*>(self)->watch();
-                        return nullptr;
-                    },
-                    this) == 0;
-    ::pthread_attr_destroy(&attributes);
+    watch();
 }
 
 BusStart::~BusStart() { toolkitStarted(); }
 
-void BusStart::toolkitStarted()
-{
-    {
-        std::lock_guard lock(mutex_);
-        toolkitStarted_ = true;
-    }
-    started_.notify_one();
-    if (watching_)
-        ::pthread_join(watchdog_, nullptr);
-    watching_ = false;
-}
-
 // The toolkit may take its time (a remote display, a loaded machine, an X
 // server that was stopped a while): that is waited for. What is not is a bus
 // that stops answering the panel meanwhile, since the toolkit may be waiting
-// on that very bus, on the main thread, with no end.
+// on that very bus, on the main thread, with no end. The timer's signal goes
+// to this thread only, which is the one the toolkit starts on; the handler
+// restarts what it interrupted (SA_RESTART), and the toolkit's waits, which
+// a signal may end early, wait again.
 void BusStart::watch()
 {
-    auto ask = connected_ + kQuestionInterval;
-    std::unique_lock lock(mutex_);
-    for (;; ask += kQuestionInterval) {
-        if (started_.wait_until(lock, ask, [this] { return toolkitStarted_; }))
-            return;
-        lock.unlock();
-        const bool answered = bus_->answers(ask + kQuestionInterval);
-        lock.lock();
-        if (!answered) {
-            // A toolkit through with its start needs no start anew: the bus
-            // is given up, and the lookup finds at once that it has none.
-            if (!toolkitStarted_)
-                startAnew();
-            return;
-        }
-    }
+    probe_ = std::make_unique<automation::dbus::SilentBusProbe>(*bus_);
+    arguments_ = startingCommandLine();
+    environment_ = environmentWithMark();
+    if (!probe_->usable() || arguments_.empty())
+        return;
+    argv_ = pointersTo(arguments_);
+    envp_ = pointersTo(environment_);
+
+    struct sigaction tick {};
+    tick.sa_handler = &BusStart::onTick;
+    sigemptyset(&tick.sa_mask);
+    tick.sa_flags = SA_RESTART;
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = watchdogSignal();
+    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
+        return;
+    watched.store(this);
+    ::sigaction(watchdogSignal(), &tick, &previousAction_);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, watchdogSignal());
+    ::pthread_sigmask(SIG_UNBLOCK, &own, &previousMask_);
+    watching_ = true;
+
+    const auto first = std::max(connected_ + kQuestionInterval - Clock::now(), Clock::duration(1));
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(first);
+    const auto interval = std::chrono::floor<std::chrono::seconds>(kQuestionInterval);
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    when.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(first - seconds).count());
+    when.it_interval.tv_sec = static_cast<time_t>(interval.count());
+    when.it_interval.tv_nsec = static_cast<long>(std::chrono::nanoseconds(kQuestionInterval - interval).count());
+    ::timer_settime(timer_, 0, &when, nullptr);
 }
 
-// The main thread is held inside the toolkit, so it is this thread that
-// goes on: the program image is loaded anew over the whole process, which
-// ends every thread, the held one with it. The environment was built before
-// the toolkit started, since the toolkit's threads change theirs. Should
-// the start anew fail, the operator still learns why the program ends.
-void BusStart::startAnew()
+void BusStart::onTick(int)
 {
-    std::vector<std::string> arguments = startingCommandLine();
-    if (!arguments.empty()) {
-        std::vector<char*> argv = pointersTo(arguments);
-        std::vector<char*> envp = pointersTo(environment_);
-        ::execve("/proc/self/exe", argv.data(), envp.data());
+    BusStart* self = watched.load();
+    if (self && !self->probe_->stillAnswers())
+        self->startAnew();
+}
+
+// The timer ends first, with its signal held back, and a tick that has
+// already fired is taken off unhandled: from here on the panel's connection
+// is libdbus's alone. A question still unanswered is answered late, and the
+// connection drops that answer.
+void BusStart::toolkitStarted()
+{
+    if (!watching_)
+        return;
+    watching_ = false;
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, watchdogSignal());
+    ::pthread_sigmask(SIG_BLOCK, &own, nullptr);
+    ::timer_delete(timer_);
+    watched.store(nullptr);
+    const timespec none{};
+    while (::sigtimedwait(&own, nullptr, &none) == watchdogSignal()) {
     }
-    const std::string line = std::string(runtime_link::kAbsenceMessage) + "\n";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    ::sigaction(watchdogSignal(), &previousAction_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+// The main thread is held inside the toolkit, and it is in its place that
+// the handler goes on: the program image is loaded anew over the whole
+// process, which ends every thread. The command line and the environment
+// were built before the toolkit started, since a handler may not allocate
+// and the toolkit's threads change their environment. The new image starts
+// with the signal mask the program had before the watchdog. Should the
+// start anew fail, the operator still learns why the program ends.
+void BusStart::startAnew() noexcept
+{
+    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    ::execve("/proc/self/exe", argv_.data(), envp_.data());
+    const std::string_view message = runtime_link::kAbsenceMessage;
+    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    (void)!::write(STDERR_FILENO, "\n", 1);
     ::_exit(runtime_link::exitStatus(runtime_link::ExitCode::NoRuntime));
 }
 

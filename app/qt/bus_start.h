@@ -1,17 +1,17 @@
 #pragma once
 
-#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace automation::dbus {
 class BusConnection;
-}
+class SilentBusProbe;
+}  // namespace automation::dbus
 
 namespace app::qt {
 
@@ -34,6 +34,12 @@ namespace app::qt {
 //   answers. Only when it does not does the watchdog start the program anew,
 //   in place (the same process), with a mark that says so: that start keeps
 //   the toolkit off the bus and shows the absence message.
+//
+// The watchdog is a timer's signal on the main thread, not a thread: its
+// handler asks with plain system calls on the panel's socket, which nothing
+// else uses until the toolkit has started, and starts anew with an
+// environment and a command line made beforehand. The process keeps one
+// thread of its own, and the start costs no thread's making and ending.
 class BusStart {
 public:
     // Call it first thing, while the program has one thread and before the
@@ -52,18 +58,23 @@ public:
 
 private:
     void watch();
-    [[noreturn]] void startAnew();
+    [[noreturn]] void startAnew() noexcept;
+    static void onTick(int);
 
     std::shared_ptr<automation::dbus::BusConnection> bus_;
-    // The environment of the start made anew, with its mark, built while
-    // the program had one thread.
+    std::unique_ptr<automation::dbus::SilentBusProbe> probe_;
+    // The command line and the environment of the start made anew, with its
+    // mark, built while the program had one thread and outside the handler.
+    std::vector<std::string> arguments_;
     std::vector<std::string> environment_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
     std::chrono::steady_clock::time_point connected_;
-    std::mutex mutex_;
-    std::condition_variable started_;
-    bool toolkitStarted_ = false;
-    pthread_t watchdog_{};
+    // While the watchdog runs: its timer, and the handler and mask it replaced.
     bool watching_ = false;
+    timer_t timer_{};
+    struct sigaction previousAction_ {};
+    sigset_t previousMask_{};
 };
 
 }  // namespace app::qt

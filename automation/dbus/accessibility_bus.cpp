@@ -37,9 +37,8 @@ struct Answer {
     std::optional<std::string> text;
 };
 
-Answer answerTo(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds bound)
+Answer textOf(const BusConnection::Exchange& answer)
 {
-    const BusConnection::Exchange answer = bus.exchange(call, bound);
     if (answer.outcome != BusConnection::Outcome::Answered)
         return {};
     const char* text = nullptr;
@@ -49,15 +48,15 @@ Answer answerTo(BusConnection& bus, DBusMessage* call, std::chrono::milliseconds
     return {true, text};
 }
 
-// The launcher's unique name, when the bus says in time that it runs: its
-// answers come from that name, not from the one it owns.
-std::optional<std::string> launcher(BusConnection& session, std::chrono::milliseconds bound)
+// Who owns the launcher's name. Its owner's answers come from that unique
+// name, not from the one it owns.
+unique_message launcherQuestion()
 {
     unique_message ask = newCall(kBusName.data(), kBusPath.data(), kBusName.data(), "GetNameOwner");
     const char* name = kLauncherName;
     if (!dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         throw std::bad_alloc();
-    return answerTo(session, ask.get(), bound).text;
+    return ask;
 }
 
 // Whether the launcher says that accessibility is on (a screen reader, or
@@ -97,28 +96,58 @@ std::optional<bool> accessibilityOn(BusConnection& session, const std::string& o
     return false;
 }
 
-}  // namespace
-
-bool accessibilityBusAnswers(BusConnection* session, bool alwaysOn, std::chrono::milliseconds bound)
+// From the launcher's unique name on, when the bus gave one in time.
+bool launcherAnswers(BusConnection& session, const std::optional<std::string>& owner, bool alwaysOn,
+                     std::chrono::milliseconds bound)
 {
-    if (const char* set = std::getenv("AT_SPI_BUS_ADDRESS"); set && *set)
-        return answersAt(set, bound);
     // A session bus that does not answer here is no fault of the
     // accessibility bus: the start's watchdog finds it.
-    if (!session || !session->connect(Clock::now()))
-        return true;
-    const std::optional<std::string> owner = launcher(*session, bound);
     if (!owner || !dbus_validate_bus_name(owner->c_str(), nullptr))
         return true;
     if (!alwaysOn) {
-        const std::optional<bool> on = accessibilityOn(*session, *owner, bound);
+        const std::optional<bool> on = accessibilityOn(session, *owner, bound);
         if (!on || !*on)
             return on.has_value();
     }
     unique_message ask = newCall(owner->c_str(), kLauncherPath, kLauncherName, "GetAddress");
-    const Answer address = answerTo(*session, ask.get(), bound);
+    const Answer address = textOf(session.exchange(ask.get(), bound));
     // An error, or no address, is what the bridge takes for no accessibility.
     return address.answered && (!address.text || address.text->empty() || answersAt(*address.text, bound));
+}
+
+const char* setAddress()
+{
+    const char* set = std::getenv("AT_SPI_BUS_ADDRESS");
+    return set && *set ? set : nullptr;
+}
+
+}  // namespace
+
+bool accessibilityBusAnswers(BusConnection* session, bool alwaysOn, std::chrono::milliseconds bound)
+{
+    if (const char* set = setAddress())
+        return answersAt(set, bound);
+    if (!session || !session->connect(Clock::now()))
+        return true;
+    const unique_message ask = launcherQuestion();
+    return launcherAnswers(*session, textOf(session->exchange(ask.get(), bound)).text, alwaysOn, bound);
+}
+
+SessionStart connectCheckingAccessibility(BusConnection& session, Clock::time_point deadline, bool alwaysOn,
+                                          std::chrono::milliseconds bound)
+{
+    if (const char* set = setAddress()) {
+        const bool connected = session.connect(deadline);
+        return {connected, answersAt(set, bound)};
+    }
+    const unique_message ask = launcherQuestion();
+    std::uint32_t serial = 0;
+    if (!session.connect(deadline, ask.get(), serial))
+        return {false, true};
+    if (serial == 0)  // opened before: asked as on any open connection
+        return {true, accessibilityBusAnswers(&session, alwaysOn, bound)};
+    return {true,
+            launcherAnswers(session, textOf(session.answerTo(serial, kBusName.data(), bound)).text, alwaysOn, bound)};
 }
 
 }  // namespace automation::dbus

@@ -25,4 +25,15 @@ inline constexpr std::chrono::milliseconds kAccessibilityBound{500};
 // bus.
 bool accessibilityBusAnswers(BusConnection* session, bool alwaysOn, std::chrono::milliseconds bound);
 
+// Opens `session` not past `deadline`, as BusConnection::connect does, and
+// checks the accessibility bus as above. The launcher's first question goes
+// out with the connection's Hello, so that it costs the start no round trip
+// of its own.
+struct SessionStart {
+    bool connected = false;
+    bool accessibilityAnswers = true;
+};
+SessionStart connectCheckingAccessibility(BusConnection& session, std::chrono::steady_clock::time_point deadline,
+                                          bool alwaysOn, std::chrono::milliseconds bound);
+
 }  // namespace automation::dbus

@@ -135,9 +135,24 @@ bool isReplyTo(DBusMessage* message, std::uint32_t serial, const char* from)
 
 bool BusConnection::connect(Clock::time_point deadline)
 {
-    if (!connection_ && !failed_ && !open(deadline))
+    std::uint32_t unused = 0;
+    return connect(deadline, nullptr, unused);
+}
+
+bool BusConnection::connect(Clock::time_point deadline, DBusMessage* alongside, std::uint32_t& serial)
+{
+    serial = 0;
+    if (!connection_ && !failed_ && !open(deadline, alongside, serial))
         failed_ = true;
     return !failed_ && dbus_connection_get_is_connected(connection_.get());
+}
+
+BusConnection::Exchange BusConnection::answerTo(std::uint32_t serial, const char* from, std::chrono::milliseconds bound)
+{
+    const auto deadline = Clock::now() + bound;
+    if (failed_ || !connection_)
+        return {Outcome::Disconnected, {}};
+    return await(serial, from, deadline);
 }
 
 BusConnection::Exchange BusConnection::exchange(DBusMessage* call, std::chrono::milliseconds bound)
@@ -175,11 +190,19 @@ bool BusConnection::answers(Clock::time_point deadline)
 
 void BusConnection::giveUp() { failed_ = true; }
 
+int BusConnection::socket() const
+{
+    int fd = -1;
+    if (failed_ || !connection_ || !dbus_connection_get_socket(connection_.get(), &fd))
+        return -1;
+    return fd;
+}
+
 // Connects, authenticates and says Hello within the first call's bound, so
 // that a bus that has stopped answering, or never accepts, holds the panel
 // no longer than any other call would. The authentication is read and
 // written by the same bounded loop as every reply.
-bool BusConnection::open(Clock::time_point deadline)
+bool BusConnection::open(Clock::time_point deadline, DBusMessage* alongside, std::uint32_t& alongsideSerial)
 {
     const std::string address = address_ ? *address_ : sessionBusAddress();
     if (address.empty())
@@ -197,6 +220,14 @@ bool BusConnection::open(Clock::time_point deadline)
         dbus_message_set_auto_start(hello.get(), FALSE);
     if (!hello || !dbus_connection_send(connection_.get(), hello.get(), &serial))
         throw std::bad_alloc();
+    // The bus takes the messages of a connection in order: Hello is first.
+    if (alongside) {
+        dbus_message_set_auto_start(alongside, FALSE);
+        dbus_uint32_t sent = 0;
+        if (!dbus_connection_send(connection_.get(), alongside, &sent))
+            throw std::bad_alloc();
+        alongsideSerial = sent;
+    }
     const Exchange answer = await(serial, kBusName.data(), deadline);
     const char* uniqueName = nullptr;
     if (answer.outcome == Outcome::Answered &&

@@ -49,6 +49,16 @@ public:
     // reached or does not answer in time; it is then given up.
     bool connect(std::chrono::steady_clock::time_point deadline);
 
+    // As connect(), and when the connection is opened here, `alongside` is
+    // sent right behind Hello, before Hello's answer is awaited: its answer,
+    // taken with answerTo(), then costs no round trip of its own. `serial`
+    // is its serial, or 0 when it was not sent.
+    bool connect(std::chrono::steady_clock::time_point deadline, DBusMessage* alongside, std::uint32_t& serial);
+
+    // The answer to a call sent before, from `from` or from the bus, waited
+    // for not past `bound` from now.
+    Exchange answerTo(std::uint32_t serial, const char* from, std::chrono::milliseconds bound);
+
     // Asks the bus a question of its own (GetId) and waits for the answer
     // until `deadline`. True when it answered; a bus that does not is given
     // up, as below.
@@ -58,8 +68,12 @@ public:
     // every later exchange is Disconnected at once.
     void giveUp();
 
+    // The open connection's socket, or -1: for a watch that must not go
+    // through libdbus (automation/dbus/silent_bus_probe.h).
+    int socket() const;
+
 private:
-    bool open(std::chrono::steady_clock::time_point deadline);
+    bool open(std::chrono::steady_clock::time_point deadline, DBusMessage* alongside, std::uint32_t& serial);
     Exchange await(std::uint32_t serial, const char* from, std::chrono::steady_clock::time_point deadline);
     void dismiss(DBusMessage* message);
 
