@@ -1,16 +1,13 @@
 #include "app/qt/termination_signals.h"
 
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <array>
-#include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -43,35 +40,48 @@ sigset_t heldSignals()
     return held;
 }
 
+// How often the start looks for a signal: soon enough to seem at once.
+constexpr long kStartTickNanoseconds = 100'000'000;
+
+// Not the start's other timers' signals (SIGALRM for the connect, SIGRTMIN
+// for the bus's watchdog).
+int startTickSignal() { return SIGRTMIN + 1; }
+
+sigset_t only(int signal)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return set;
+}
+
 // Ends the process by `signal`'s default action, as if it had never been
-// held: the exit status that its sender expects.
+// held: the exit status that its sender expects. Safe in a signal handler.
 [[noreturn]] void endBy(int signal)
 {
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
+    const sigset_t set = only(signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);
     ::_exit(128 + signal);  // not reached: the default action ends the process
 }
 
-// The start's watch: the first signal ends the program; a word on stopFd
-// hands the signals over to the event loop.
-void endOnTheFirst(int signalFd, int stopFd)
+sigset_t startHeld;  // what the start's tick looks for, set before its timer
+
+// The start's tick: a termination signal held back and not yet read ends
+// the program. It runs on the main thread, inside whatever the toolkit
+// waits in, and restarts that (SA_RESTART).
+void onStartTick(int)
 {
-    for (;;) {
-        pollfd watch[] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (::poll(watch, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;  // the event loop reads them later
-        }
-        if (watch[0].revents != 0)
-            return;
-        signalfd_siginfo info{};
-        if (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-            endBy(static_cast<int>(info.ssi_signo));
+    sigset_t pending;
+    if (::sigpending(&pending) != 0)
+        return;
+    for (const int signal : kTerminationSignals) {
+        if (sigismember(&startHeld, signal) && sigismember(&pending, signal))
+            endBy(signal);
     }
 }
 
@@ -82,19 +92,40 @@ TerminationSignals::TerminationSignals()
     const sigset_t held = heldSignals();
     ::sigprocmask(SIG_BLOCK, &held, nullptr);
     fd_ = ::signalfd(-1, &held, SFD_NONBLOCK | SFD_CLOEXEC);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-    if (fd_ < 0 || stopFd_ < 0) {
+    if (fd_ < 0) {
         // Never held with nobody to read them: the program could not be stopped.
         ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
+        return;
     }
+    held_ = held;
 }
 
+// No thread waits for them: a timer's signal, sent to this thread only, looks
+// for one now and then. A thread made now would cost the start more than all
+// of its ticks, and the timer ends with the start.
 void TerminationSignals::watchTheStart()
 {
-    if (fd_ >= 0 && stopFd_ >= 0 && !startWatch_.joinable())
-        startWatch_ = std::thread(endOnTheFirst, fd_, stopFd_);
+    if (fd_ < 0 || watching_)
+        return;
+    startHeld = held_;
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = startTickSignal();
+    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    if (::timer_create(CLOCK_MONOTONIC, &event, &startTimer_) != 0)
+        return;
+    struct sigaction tick {};
+    tick.sa_handler = &onStartTick;
+    sigemptyset(&tick.sa_mask);
+    tick.sa_flags = SA_RESTART;
+    ::sigaction(startTickSignal(), &tick, &previousTickAction_);
+    const sigset_t own = only(startTickSignal());
+    ::pthread_sigmask(SIG_UNBLOCK, &own, &previousMask_);
+    watching_ = true;
+    itimerspec every{};
+    every.it_value.tv_nsec = kStartTickNanoseconds;
+    every.it_interval.tv_nsec = kStartTickNanoseconds;
+    ::timer_settime(startTimer_, 0, &every, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
@@ -103,22 +134,26 @@ TerminationSignals::~TerminationSignals()
     if (active == this)
         active = nullptr;
     delete notifier_.data();
-    for (const int fd : {fd_, stopFd_}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
+// The timer ends with its signal held back, and a tick already fired is
+// taken off unhandled, so that none comes once the window reads the signals:
+// a tick then would end the program in the middle of a round.
 void TerminationSignals::stopStartWatch()
 {
-    if (!startWatch_.joinable())
+    if (!watching_)
         return;
-    // Joined, never left behind: a watch still running would end the
-    // program in the middle of a round.
-    const std::uint64_t one = 1;
-    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    watching_ = false;
+    const sigset_t own = only(startTickSignal());
+    ::pthread_sigmask(SIG_BLOCK, &own, nullptr);
+    ::timer_delete(startTimer_);
+    const timespec none{};
+    while (::sigtimedwait(&own, nullptr, &none) == startTickSignal()) {
     }
-    startWatch_.join();
+    ::sigaction(startTickSignal(), &previousTickAction_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 void TerminationSignals::closeWith(std::function<void()> close)

@@ -2,8 +2,9 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <csignal>
+#include <ctime>
 #include <functional>
-#include <thread>
 
 namespace app::qt {
 
@@ -27,12 +28,11 @@ public:
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    // Until the window takes them over (closeWith), a thread of its own
-    // waits for them: nothing has been attached or written yet, so a signal
+    // Until the window takes them over (closeWith), the start looks for
+    // them: nothing has been attached or written yet, so a signal
     // then ends the program at once, however long the toolkit's start is
-    // held up (a bus or a display server that does not answer). Call it once
-    // the program's own changes to its environment are made, since they
-    // must be made while it has one thread.
+    // held up (a bus or a display server that does not answer). Call it on
+    // the main thread, before the toolkit starts.
     void watchTheStart();
 
     // From here on each signal read closes the window, as the operator's
@@ -63,8 +63,11 @@ private:
     void stopStartWatch();
 
     int fd_ = -1;
-    int stopFd_ = -1;  // wakes the start's watch to end it
-    std::thread startWatch_;
+    sigset_t held_{};  // the signals read from fd_
+    timer_t startTimer_{};
+    bool watching_ = false;  // the start's timer runs
+    struct sigaction previousTickAction_ {};
+    sigset_t previousMask_{};
     std::function<void()> close_;
     int first_ = 0;                       // the first signal read
     bool returning_ = false;              // main is returning its status
