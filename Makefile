@@ -14,9 +14,10 @@ CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
 # own build (`make WERROR=ON build` asks for it).
 WERROR ?= OFF
-# The time the packages' files carry: the last commit's, unless given; a
-# tarball of `git archive` has it in cmake/commit_time.txt. The builds see
-# it too, so that a tool that stamps its output takes this time.
+# The time the Windows packages' files carry: the last commit's, unless
+# given; a tarball of `git archive` has it in cmake/commit_time.txt. The
+# builds see it too, so that a tool that stamps its output takes this time.
+# The Debian packages take debian/changelog's instead.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
 SOURCE_DATE_EPOCH := $(shell grep -xE '[0-9]+' cmake/commit_time.txt 2>/dev/null || git log -1 --format=%ct 2>/dev/null)
 endif
@@ -72,19 +73,21 @@ build-windows-release: deps-windows
 	$(call configure,windows-release,$(BUILD_WINDOWS_RELEASE))
 	cmake --build $(BUILD_WINDOWS_RELEASE) -j $(JOBS)
 
-# The Debian packages kesmira and quendra-sim, made by CPack from the
-# Release build (the preset "release" of cpack does the same).
-package: build-release
-	rm -rf $(BUILD)/packages
-	cpack --config $(BUILD_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
-	rm -rf $(BUILD)/packages/_CPack_Packages
+# The Debian source package and the packages kesmira and quendra-sim (with
+# their -dbgsym), as dpkg-buildpackage makes them from debian/, into
+# build/packages/ (tools/debian-package.sh).
+package: deps
+	bash tools/debian-package.sh $(BUILD)/packages $(JOBS)
 
 # The Windows zip, kesmira.exe and quendra-sim.exe with README.txt, made
-# by CPack from the Windows Release build (cpack's preset "windows-release").
+# by CPack from the Windows Release build (cpack's preset "windows-release"),
+# and beside it the Windows Installer package of the panel, made by wixl.
 package-windows: build-windows-release
 	rm -rf $(BUILD_WINDOWS)/packages
 	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
 	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
+	cmake --build $(BUILD_WINDOWS_RELEASE) --target kesmira_msi
+	cp $(BUILD_WINDOWS_RELEASE)/kesmira-*-x64.msi $(BUILD_WINDOWS)/packages/
 
 # Two checkouts of this tree, in other folders and under another umask, time
 # zone, locale and number of jobs, must make byte-identical packages and
@@ -119,7 +122,7 @@ test-linux: format-check build build-asan build-fuzz build-release build-release
 	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \
 	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
 	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
-	  "bash tests/package/run.sh $(BUILD)/packages"
+	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages"
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -132,14 +135,17 @@ bench-windows: build-windows-release
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60
 
-# The zip is tested as unpacked from itself (tests/windows/package.sh).
-# The three share nothing (each its own prefix and display), and mostly
-# wait on Wine, so they run side by side.
+# The zip is tested as unpacked from itself (tests/windows/package.sh), the
+# MSI as installed, upgraded and removed in a Wine prefix of its own
+# (tests/windows/msi.sh). They share nothing (each its own prefix and
+# display), and mostly wait on Wine, so they run side by side.
 test-windows: build-windows build-windows-release build package-windows
 	bash tools/side_by_side.sh \
 	  "bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)" \
 	  "bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)" \
-	  "bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)"
+	  "bash tests/windows/package.sh $(BUILD_WINDOWS)/packages/kesmira-*-windows-x64.zip $(BUILD_WINDOWS_RELEASE)" \
+	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tools/on_xvfb.sh -s '-screen 0 1024x768x24' \
+	     bash tests/windows/msi.sh $(BUILD_WINDOWS)/packages/kesmira-*-x64.msi $(BUILD_WINDOWS_RELEASE)"
 
 # The tree's C++ sources in the style of .clang-format. The include checker's
 # test tree is left as it is: its faults are listed by line.

@@ -1,6 +1,6 @@
 # What a build hands to its users: Release programs without symbols, what
 # `cmake --install` puts under the prefix (cmake/install.cmake) and the
-# packages CPack makes from that (cmake/packaging.cmake).
+# Windows packages made from that (cmake/packaging.cmake).
 
 # Release carries no debug info to split off, so stripping at link time
 # leaves nothing behind that a debugger could still use.
@@ -9,8 +9,9 @@ add_link_options($<$<CONFIG:Release>:-s>)
 # The same commit gives the same bytes from any folder: what ships names
 # the sources relative to the tree (in __FILE__ and in any debug info), and
 # a Windows program carries no link time. Its header's time stamp stays 0,
-# and its checksum follows the bytes alone, until CPack's strip writes
-# SOURCE_DATE_EPOCH there (cmake/package_time.cmake).
+# and its checksum follows the bytes alone, until the strip of the zip or
+# the MSI writes SOURCE_DATE_EPOCH there (cmake/package_time.cmake,
+# packaging/windows/msi.sh).
 add_compile_options($<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>)
 if(WIN32)
   add_link_options(LINKER:--no-insert-timestamp)
@@ -19,7 +20,8 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/hardening.cmake)
 
 # The one time that everything shipped carries (the manual pages' date, the
-# packages' file times): SOURCE_DATE_EPOCH where the builder gives it, and
+# packages' file times): SOURCE_DATE_EPOCH where the builder gives it (as
+# dpkg-buildpackage does, from debian/changelog), and
 # else the time of the last commit, so that a checkout builds the same bytes
 # whenever it is built. A tarball of `git archive` has no history, but
 # carries its commit's time in commit_time.txt (.gitattributes: export-subst;

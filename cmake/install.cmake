@@ -1,14 +1,9 @@
 # `cmake --install`: the two programs with what a desktop expects beside
-# them. Two components, one per package: kesmira (the panel) and
-# quendra-sim (the stand-in runtime).
+# them. Two components: kesmira (the panel) and quendra-sim (the stand-in
+# runtime), which debian/rules installs into one package each.
 if(NOT TARGET kesmira OR NOT TARGET quendra-sim)
   return()  # the fuzz build has neither
 endif()
-
-# Folders made on the way are rwxr-xr-x whatever the umask, so that the
-# packages, which CPack makes from this, hold the same bytes under any.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(KESMIRA_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(KESMIRA_GENERATED ${CMAKE_BINARY_DIR}/packaging)
@@ -60,7 +55,6 @@ endif()
 
 include(GNUInstallDirs)
 set(KESMIRA_APP_ID org.kesmira.Kesmira)
-find_program(KESMIRA_GZIP gzip REQUIRED)
 
 install(TARGETS kesmira RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kesmira)
 install(TARGETS quendra-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quendra-sim)
@@ -89,27 +83,10 @@ string(REGEX REPLACE "\n$" "" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE}")
 string(REPLACE "\\" "\\e" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE_ROFF}")
 string(REPLACE "-" "\\-" KESMIRA_SIM_USAGE_ROFF "${KESMIRA_SIM_USAGE_ROFF}")
 
-# Manual pages and changelogs go compressed, as man finds them and as
-# Debian wants them; -n keeps the build's time out of the file.
-set(KESMIRA_COMPRESSED)
+# The manual pages go as they are: man reads them so, and a package's
+# build compresses them its own way (dh_compress).
 foreach(program IN ITEMS kesmira quendra-sim)
   set(page ${KESMIRA_GENERATED}/${program}.1)
   configure_file(${KESMIRA_PACKAGING}/linux/${program}.1.in ${page} @ONLY)
-  add_custom_command(OUTPUT ${page}.gz
-                     COMMAND ${KESMIRA_GZIP} -9nf -k ${page}
-                     DEPENDS ${page} VERBATIM)
-  list(APPEND KESMIRA_COMPRESSED ${page}.gz)
-  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${program})
-  # Each package's own copyright and changelog, as Debian asks of every
-  # package with a documentation folder.
-  set(KESMIRA_PACKAGE ${program})
-  set(changelog ${KESMIRA_GENERATED}/${program}/changelog)
-  configure_file(${KESMIRA_PACKAGING}/linux/changelog.in ${changelog} @ONLY)
-  add_custom_command(OUTPUT ${changelog}.gz
-                     COMMAND ${KESMIRA_GZIP} -9nf -k ${changelog}
-                     DEPENDS ${changelog} VERBATIM)
-  list(APPEND KESMIRA_COMPRESSED ${changelog}.gz)
-  install(FILES ${KESMIRA_PACKAGING}/linux/copyright ${changelog}.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${program} COMPONENT ${program})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${program})
 endforeach()
-add_custom_target(kesmira_compressed_docs ALL DEPENDS ${KESMIRA_COMPRESSED})

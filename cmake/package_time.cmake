@@ -1,5 +1,5 @@
 # Read by cpack before it packs (CPACK_PROJECT_CONFIG_FILE): every member of
-# the .deb and .zip archives, and the time stamp that strip writes into a
+# the zip, and the time stamp that strip writes into a
 # Windows program, get the source's time, not the time of packing. A
 # SOURCE_DATE_EPOCH given to cpack itself wins.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -5,7 +5,9 @@ tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$tools/lib.sh"
-load_product_facts "$bin/../product_facts.sh"
+# A build's own, beside its programs, unless given: installed programs
+# have none beside them.
+load_product_facts "${KESMIRA_PRODUCT_FACTS:-$bin/../product_facts.sh}"
 
 # Each script is one test of its own: a failure ends it with its reason.
 fail() { echo "FAIL: $*" >&2; exit 1; }

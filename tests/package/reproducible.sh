@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The same commit gives the same packages: two checkouts of this tree, in
-# folders of different names and depths, each build the Debian packages and
-# the Windows zip under a different umask, time zone, locale and number of
-# jobs, at different times of day; every file they make must have the same
-# sha256 in both. So does the commit's `git archive` tarball, which has no
-# history to be dated by, against the first checkout.
+# folders of different names and depths, each build the Debian packages
+# (make package's way), the Windows zip and the MSI under a different umask,
+# time zone, locale and number of jobs, at different times of day; every
+# file they make must have the same sha256 in both, but the .buildinfo and
+# the .changes that lists it, which record the build's date and
+# environment. So does the commit's `git archive` tarball, which has no
+# history to be dated by, against the first checkout. The build under umask
+# 0002 must be lintian-clean too.
 #
 #   tests/package/reproducible.sh [JOBS]
 #
@@ -44,9 +47,9 @@ unpack() {
   mkdir -p "$1" && git -C "$tree" archive --format=tar "$commit" | tar -xf - -C "$1" && lay_changes "$1"
 }
 
-# build FOLDER UMASK TZ LOCALE JOBS: the packages and the zip, as
-# `cpack --preset` makes them, into FOLDER/build/packages and
-# FOLDER/build-windows/packages.
+# build FOLDER UMASK TZ LOCALE JOBS: the Debian packages into
+# FOLDER/build/packages, the zip as `cpack --preset` makes it into
+# FOLDER/build-windows/packages, and the MSI beside the Windows build.
 build() {
   local folder=$1 log=$1.log
   (
@@ -56,18 +59,17 @@ build() {
     # A tarball's build must not find a repository around its folder.
     export GIT_CEILING_DIRECTORIES=$scratch
     cd "$folder" &&
-      cmake --preset release -DKESMIRA_TESTS=OFF &&
-      cmake --build build-release -j "$5" --target kesmira quendra-sim kesmira_compressed_docs &&
-      cpack --preset release &&
+      DEB_BUILD_OPTIONS=nocheck bash tools/debian-package.sh build/packages "$5" &&
       cmake --preset windows-release -DKESMIRA_TESTS=OFF &&
-      cmake --build build-windows-release -j "$5" --target kesmira quendra-sim &&
+      cmake --build build-windows-release -j "$5" --target kesmira quendra-sim kesmira_msi &&
       cpack --preset windows-release
   ) >"$log" 2>&1 || { echo "the build in $folder failed:"; tail -n 20 "$log"; return 1; }
 }
 
 # The sha256 of every file a build made, named from its own folder.
 made() {
-  (cd "$1" && find build/packages build-windows/packages -path '*/_CPack_Packages' -prune -o -type f -print0 |
+  (cd "$1" && find build/packages build-windows/packages build-windows-release/*.msi \
+    -path '*/_CPack_Packages' -prune -o -type f ! -name '*.buildinfo' ! -name '*.changes' -print0 |
     sort -z | xargs -0 sha256sum)
 }
 
@@ -106,6 +108,9 @@ two_builds_are_identical() {
   local why
   why=$(build "$second" 0002 XST-14 "$other_locale" "$((jobs > 1 ? jobs - 1 : 2))") || fail "$why"
   same_files "$first" "$second"
+  local found
+  found=$(lintian --pedantic --fail-on error,warning,pedantic "$second"/build/packages/*.changes 2>&1) ||
+    fail "lintian on the build under umask 0002: $(grep -v '^running with root privileges' <<<"$found")"
 }
 
 # The same environment as the first checkout: only the history differs.

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The Debian packages as a user gets them: both packages unpacked into a
-# scratch root (dpkg -x), nothing taken from the build tree. Checks what
-# lintian says, each package's synopsis, where the dependencies came from,
-# how the programs are hardened, every installed file a desktop reads, and
-# then runs the installed panel against the installed stand-in on a private
-# bus, on Xvfb and under weston.
+# The Debian packages as dpkg-buildpackage made them (make package) and as a
+# user gets them: both packages unpacked into a scratch root (dpkg -x),
+# nothing taken from the build tree. Checks what the upload holds and what
+# lintian says of it, each package's synopsis, where the dependencies came
+# from, how the programs are hardened and that their debug symbols are
+# theirs, every installed file a desktop reads, then runs the installed
+# panel against the installed stand-in on a private bus, on Xvfb and under
+# weston, and, as root, the autopkgtest against the packages installed.
 #
-#   tests/package/run.sh PACKAGES_DIR
+#   KESMIRA_PRODUCT_FACTS=BUILD/product_facts.sh tests/package/run.sh PACKAGES_DIR
 #
+# The product's facts (where the boxes are, the call bound, the absence
+# message) come from a Linux build, since the packages hold none.
 # Prints one line per case and "N passed, M failed"; exits non-zero when a
 # case failed.
 set -uo pipefail
@@ -25,16 +29,48 @@ the_deb() {
 }
 kesmira_deb=$(the_deb kesmira) || { echo "$kesmira_deb"; echo "0 passed, 1 failed"; exit 1; }
 sim_deb=$(the_deb quendra-sim) || { echo "$sim_deb"; echo "0 passed, 1 failed"; exit 1; }
+changes=${kesmira_deb%.deb}.changes
 for deb in "$kesmira_deb" "$sim_deb"; do
   dpkg -x "$deb" "$root"
 done
 
-# No error, warning or pedantic tag; the notes (I:) docs/packaging.md lists stay.
+# The upload: the source package, both packages and the debug symbols of
+# each, every file listed in the .changes there with its checksum.
+the_upload_is_whole() {
+  [[ -f $changes ]] || fail "no $(basename "$changes")"
+  local listed expected name
+  listed=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes" | sort | tr '\n' ' ')
+  expected=""
+  for name in kesmira-dbgsym_VER_amd64.deb kesmira_VER.dsc kesmira_VER.tar.xz kesmira_VER_amd64.buildinfo \
+    kesmira_VER_amd64.deb quendra-sim-dbgsym_VER_amd64.deb quendra-sim_VER_amd64.deb; do
+    expected+="${name//VER/$(dpkg-deb -f "$kesmira_deb" Version)} "
+  done
+  [[ $listed == "$expected" ]] || fail "the .changes lists: $listed"
+  (cd "$packages" && dscverify --no-sig-check "$(basename "$changes")" >/dev/null 2>&1) ||
+    fail "the files do not match their checksums in $(basename "$changes")"
+}
+
+# No error, warning or pedantic tag on the source or any package; the
+# notes (I:) docs/packaging.md lists stay.
 lintian_has_no_errors() {
   local found
   # lintian grumbles when run as root, which CI is; that line is no finding.
-  found=$(lintian --pedantic --fail-on error,warning,pedantic "$kesmira_deb" "$sim_deb" 2>&1) ||
+  found=$(lintian --pedantic --fail-on error,warning,pedantic "$changes" 2>&1) ||
     fail "$(grep -v '^running with root privileges' <<<"$found")"
+}
+
+# Each program's debug symbols are in its -dbgsym package, under its own
+# build ID, so that a debugger finds them for the stripped program.
+debug_symbols_match() {
+  local program deb id
+  for program in kesmira quendra-sim; do
+    deb=("$packages/$program-dbgsym_"*_amd64.deb)
+    [[ -f ${deb[0]} ]] || fail "no $program-dbgsym package"
+    id=$(readelf -n "$root/usr/bin/$program" | sed -n 's/^ *Build ID: *//p')
+    [[ -n $id ]] || fail "usr/bin/$program has no build ID"
+    [[ $(dpkg-deb -c "${deb[0]}") == *"/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"* ]] ||
+      fail "$program-dbgsym holds no symbols for build ID $id"
+  done
 }
 
 # Depends as dpkg-shlibdeps finds them: the C library for both, and Qt's
@@ -205,7 +241,30 @@ panel_under_weston() {
     fail "$(tail -n 5 <<<"$found")"
 }
 
-run_cases packages lintian_has_no_errors each_package_describes_itself depends_found_by_shlibdeps \
-  recommends_what_it_loads files_under_usr_once programs_installed hardened_as_debian_builds \
-  man_pages_render man_pages_dated_by_the_source desktop_entry_valid icon_in_hicolor metainfo_valid \
-  panel_reads_and_writes panel_under_weston
+# debian/tests against the packages installed on this machine, by
+# autopkgtest's null server. That installs onto the machine itself, so it
+# runs only as root (CI, on a machine of its own), and removes again what
+# was not installed before.
+autopkgtest_passes() {
+  local installed=() package
+  for package in kesmira quendra-sim; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || installed+=("$package")
+  done
+  local found status=0
+  found=$(cd "$packages" && timeout 600 autopkgtest "$(basename "$kesmira_deb")" "$(basename "$sim_deb")" \
+    "$(basename "${changes%_amd64.changes}").dsc" -- null 2>&1) || status=$?
+  ((${#installed[@]} == 0)) || dpkg --purge "${installed[@]}" >/dev/null 2>&1
+  ((status == 0)) || fail "autopkgtest ended with $status: $(grep -E 'FAIL|PASS|error' <<<"$found" | tail -n 5)"
+  grep -qE '^installed-panel +PASS' <<<"$found" || fail "no PASS for installed-panel: $(tail -n 5 <<<"$found")"
+}
+as_root=()
+if ((EUID == 0)); then
+  as_root=(autopkgtest_passes)
+else
+  echo "SKIP packages: autopkgtest passes: it installs onto this machine, which only root may"
+fi
+
+run_cases packages the_upload_is_whole lintian_has_no_errors each_package_describes_itself \
+  depends_found_by_shlibdeps recommends_what_it_loads files_under_usr_once programs_installed \
+  hardened_as_debian_builds debug_symbols_match man_pages_render man_pages_dated_by_the_source \
+  desktop_entry_valid icon_in_hicolor metainfo_valid panel_reads_and_writes panel_under_weston "${as_root[@]}"
