@@ -112,11 +112,12 @@ test test-linux test-windows: WERROR = ON
 # The packages are tested as installed from themselves (tests/package/).
 # The sources must be in the style of .clang-format (make format applies it).
 # The suites share nothing (every test has its own bus and display, every
-# build its own folder), so they run side by side, each with a share of the
-# jobs.
-SUITE_JOBS ?= $(shell echo $$(( $(JOBS) / 3 > 0 ? $(JOBS) / 3 : 1 )))
+# build its own folder), but they run in turn, each with all the jobs: their
+# end-to-end waits are deadlines of a few call bounds, which six suites at
+# once on one machine made tests miss.
+SUITE_JOBS ?= $(JOBS)
 test-linux: format-check build build-asan build-fuzz build-release build-release-clang package
-	bash tools/side_by_side.sh \
+	bash tools/side_by_side.sh --in-turn \
 	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
 	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
 	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \

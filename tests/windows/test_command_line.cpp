@@ -96,8 +96,13 @@ using Words = std::vector<std::wstring>;
 std::string shownWords(const Words& words)
 {
     std::string text;
-    for (const std::wstring& word : words)
-        text += "[" + platform::win32::toUtf8(word) + "]";
+    // Appended piece by piece: GCC 12's optimiser misreads the literal-plus-
+    // string form as an overlapping copy.
+    for (const std::wstring& word : words) {
+        text += '[';
+        text += platform::win32::toUtf8(word);
+        text += ']';
+    }
     return text;
 }
 
