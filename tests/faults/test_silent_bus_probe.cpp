@@ -84,12 +84,12 @@ private slots:
 void TestSilentBusProbe::verdicts_data()
 {
     QTest::addColumn<int>("steps");
-    QTest::addColumn<int>("frozenAfterStep");  // -1: never; 0: before the first
+    QTest::addColumn<int>("frozenAtStep");  // -1: never; the bus stops before that step's question
     QTest::addColumn<bool>("flooded");
     QTest::addColumn<bool>("lastVerdict");
     QTest::newRow("an answering bus, asked four times") << 4 << -1 << false << true;
-    QTest::newRow("frozen once the first question is out") << 2 << 1 << false << false;
-    QTest::newRow("frozen once the third question is out") << 4 << 3 << false << false;
+    QTest::newRow("frozen as the first question goes out") << 2 << 1 << false << false;
+    QTest::newRow("frozen as the third question goes out") << 4 << 3 << false << false;
     // A flood can fill the socket so that no answer comes through, however
     // well the bus answers: that says nothing of the bus, and is not taken
     // for its silence, even when the bus has in fact stopped as well.
@@ -103,7 +103,7 @@ void TestSilentBusProbe::verdicts_data()
 void TestSilentBusProbe::verdicts()
 {
     QFETCH(int, steps);
-    QFETCH(int, frozenAfterStep);
+    QFETCH(int, frozenAtStep);
     QFETCH(bool, flooded);
     QFETCH(bool, lastVerdict);
     PrivateBus bus;
@@ -116,13 +116,15 @@ void TestSilentBusProbe::verdicts()
         QVERIFY(fillWithSignals(connection, 64 * 1024));
         QTest::qWait(kAnswerMs);
     }
+    // The bus is stopped before the step's question goes out, not after:
+    // a daemon stopped just after it may already have answered.
     for (int step = 0; step < steps; ++step) {
-        if (step > 0)
-            QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
-        if (step == frozenAfterStep) {
+        if (step == frozenAtStep) {
             bus.freeze();
             QVERIFY(waitStopped(bus.pid()));
         }
+        if (step > 0)
+            QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
         QTest::qWait(kAnswerMs);
     }
     QCOMPARE(probe.stillAnswers(), lastVerdict);
