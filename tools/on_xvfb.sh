@@ -26,10 +26,12 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 # The server writes its number and a newline to the pipe once it listens;
-# a server that fails closes the pipe, and the read ends at once.
+# a server that fails closes the pipe, and the read ends at once. It never
+# resets when its last client leaves (-noreset), since a client that
+# connects during a reset is refused: tests start and end many clients.
 mkfifo "$dir/display"
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$dir/display" 2>"$dir/xvfb.log" </dev/null &
+Xvfb -displayfd 3 -nolisten tcp -noreset $server_args 3>"$dir/display" 2>"$dir/xvfb.log" </dev/null &
 xvfb=$!
 number=
 read -r -t 60 number <"$dir/display"
