@@ -1,7 +1,6 @@
 #include "app/qt/bus_start.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "automation/dbus/accessibility_bus.h"
 #include "automation/dbus/bus_connection.h"
 #include "automation/dbus/silent_bus_probe.h"
+#include "platform/linux/thread_timer.h"
 #include "runtime_link/host.h"
 #include "runtime_link/runtime_link.h"
 
@@ -159,11 +159,7 @@ void BusStart::watch()
     tick.sa_handler = &BusStart::onTick;
     sigemptyset(&tick.sa_mask);
     tick.sa_flags = SA_RESTART;
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = watchdogSignal();
-    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
+    if (!platform::makeThreadTimer(watchdogSignal(), timer_))
         return;
     watched.store(this);
     ::sigaction(watchdogSignal(), &tick, &previousAction_);
@@ -174,14 +170,7 @@ void BusStart::watch()
     watching_ = true;
 
     const auto first = std::max(connected_ + kQuestionInterval - Clock::now(), Clock::duration(1));
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(first);
-    const auto interval = std::chrono::floor<std::chrono::seconds>(kQuestionInterval);
-    itimerspec when{};
-    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    when.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(first - seconds).count());
-    when.it_interval.tv_sec = static_cast<time_t>(interval.count());
-    when.it_interval.tv_nsec = static_cast<long>(std::chrono::nanoseconds(kQuestionInterval - interval).count());
-    ::timer_settime(timer_, 0, &when, nullptr);
+    platform::armTimer(timer_, first, kQuestionInterval);
 }
 
 void BusStart::onTick(int)

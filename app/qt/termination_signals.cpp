@@ -2,17 +2,18 @@
 
 #include <pthread.h>
 #include <sys/signalfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "app/failure_report.h"
+#include "platform/linux/thread_timer.h"
 #include "runtime_link/exit_code.h"
 
 namespace app::qt {
@@ -41,7 +42,7 @@ sigset_t heldSignals()
 }
 
 // How often the start looks for a signal: soon enough to seem at once.
-constexpr long kStartTickNanoseconds = 100'000'000;
+constexpr std::chrono::milliseconds kStartTick{100};
 
 // Not the start's other timers' signals (SIGALRM for the connect, SIGRTMIN
 // for the bus's watchdog).
@@ -108,11 +109,7 @@ void TerminationSignals::watchTheStart()
     if (fd_ < 0 || watching_)
         return;
     startHeld = held_;
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = startTickSignal();
-    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    if (::timer_create(CLOCK_MONOTONIC, &event, &startTimer_) != 0)
+    if (!platform::makeThreadTimer(startTickSignal(), startTimer_))
         return;
     struct sigaction tick {};
     tick.sa_handler = &onStartTick;
@@ -122,10 +119,7 @@ void TerminationSignals::watchTheStart()
     const sigset_t own = only(startTickSignal());
     ::pthread_sigmask(SIG_UNBLOCK, &own, &previousMask_);
     watching_ = true;
-    itimerspec every{};
-    every.it_value.tv_nsec = kStartTickNanoseconds;
-    every.it_interval.tv_nsec = kStartTickNanoseconds;
-    ::timer_settime(startTimer_, 0, &every, nullptr);
+    platform::armTimer(startTimer_, kStartTick, kStartTick);
 }
 
 TerminationSignals::~TerminationSignals()

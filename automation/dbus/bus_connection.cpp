@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "automation/dbus/bus_error.h"
+#include "platform/linux/thread_timer.h"
 
 namespace automation::dbus {
 namespace {
@@ -70,20 +70,11 @@ public:
         sigemptyset(&own);
         sigaddset(&own, kConnectTimerSignal);
         ::pthread_sigmask(SIG_UNBLOCK, &own, &mask_);
-        sigevent event{};
-        event.sigev_notify = SIGEV_THREAD_ID;
-        event.sigev_signo = kConnectTimerSignal;
-        event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
-        armed_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        armed_ = platform::makeThreadTimer(kConnectTimerSignal, timer_);
         if (!armed_)
             return;
         const auto left = std::max(deadline - Clock::now(), Clock::duration(std::chrono::microseconds(1)));
-        const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
-        itimerspec when{};
-        when.it_value.tv_sec = static_cast<time_t>(seconds.count());
-        when.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
-        when.it_interval.tv_nsec = 5'000'000;
-        ::timer_settime(timer_, 0, &when, nullptr);
+        platform::armTimer(timer_, left, std::chrono::milliseconds(5));
     }
     ~ConnectTimer()
     {
