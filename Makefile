@@ -140,18 +140,21 @@ test-windows: build-windows build-windows-release build package-windows
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
 # The suites share nothing (every test has its own bus and display, every
-# build its own folder), but they run in turn, each with all the jobs: their
-# end-to-end waits are deadlines of a few call bounds, which six suites at
-# once on one machine made tests miss.
-SUITE_JOBS ?= $(JOBS)
+# build its own folder), so they run side by side, each with a share of the
+# jobs. Within a suite the end-to-end tests take turns (ctest's lock
+# "desktop"), so that at most one per build runs at a time: their waits are
+# deadlines of a few call bounds. The sanitizer run, the fuzzer and the
+# packages' test take turns beside the three full suites.
+SUITE_JOBS ?= $(shell echo $$(( $(JOBS) / 3 > 1 ? $(JOBS) / 3 : 1 )))
 linux-suites:
-	bash tools/side_by_side.sh --in-turn \
+	bash tools/side_by_side.sh \
 	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
-	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
-	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \
 	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
 	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
-	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages"
+	  "bash tools/side_by_side.sh --in-turn \
+	     'ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e' \
+	     'bash tests/fuzz/run.sh $(BUILD_FUZZ) 15' \
+	     'KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages'"
 
 bench: build
 	bash bench/run.sh $(BUILD)
