@@ -120,8 +120,15 @@ SHARE_JOBS = $(shell echo $$(( $(JOBS) / 4 > 2 ? $(JOBS) / 4 : 2 )))
 test:
 	+$(MAKE) --no-print-directory $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) \
 	  WERROR=$(WERROR) PACKAGE_JOBS=$(SHARE_JOBS) $(TEST_BUILDS)
-	+bash tools/side_by_side.sh "$(MAKE) --no-print-directory linux-suites" \
+	+bash tools/side_by_side.sh $(IN_TURN) "$(MAKE) --no-print-directory linux-suites" \
 	  "$(MAKE) --no-print-directory windows-suites"
+
+# The suites run side by side on a machine of WIDE_JOBS jobs or more. On
+# fewer the end-to-end tests' deadlines, a few call bounds, would be shared
+# with too much else: there the suites take turns, each with every job, and
+# so do the two halves.
+WIDE_JOBS ?= 8
+IN_TURN = $(if $(shell [ $(JOBS) -ge $(WIDE_JOBS) ] && echo wide),,--in-turn)
 
 # Everything `make test` builds, it builds with warnings as errors.
 test test-linux test-windows: WERROR = ON
@@ -140,21 +147,24 @@ test-windows: build-windows build-windows-release build package-windows
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
 # The suites share nothing (every test has its own bus and display, every
-# build its own folder), so they run side by side, each with a share of the
-# jobs. Within a suite the end-to-end tests take turns (ctest's lock
-# "desktop"), so that at most one per build runs at a time: their waits are
-# deadlines of a few call bounds. The sanitizer run, the fuzzer and the
-# packages' test take turns beside the three full suites.
-SUITE_JOBS ?= $(shell echo $$(( $(JOBS) / 3 > 1 ? $(JOBS) / 3 : 1 )))
+# build its own folder), but their end-to-end tests wait with deadlines of
+# a few call bounds: within a suite they take turns (ctest's lock
+# "desktop"), and the suites run in two lines beside each other, each with
+# half the jobs: the default suite, the sanitizer run, the fuzzer and the
+# packages' test in one, the two Release builds' suites in the other. Three
+# or more suites at once made tests miss their deadlines (a panel not gone
+# in time once its window closed, a frozen stand-in taken for a gone one).
+SUITE_JOBS ?= $(if $(IN_TURN),$(JOBS),$(shell echo $$(( $(JOBS) / 2 ))))
 linux-suites:
-	bash tools/side_by_side.sh \
-	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
-	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
-	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
+	bash tools/side_by_side.sh $(IN_TURN) \
 	  "bash tools/side_by_side.sh --in-turn \
+	     'ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)' \
 	     'ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e' \
 	     'bash tests/fuzz/run.sh $(BUILD_FUZZ) 15' \
-	     'KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages'"
+	     'KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages'" \
+	  "bash tools/side_by_side.sh --in-turn \
+	     'ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)' \
+	     'ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)'"
 
 bench: build
 	bash bench/run.sh $(BUILD)
