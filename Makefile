@@ -123,10 +123,10 @@ test:
 	+bash tools/side_by_side.sh $(IN_TURN) "$(MAKE) --no-print-directory linux-suites" \
 	  "$(MAKE) --no-print-directory windows-suites"
 
-# The suites run side by side on a machine of WIDE_JOBS jobs or more. On
-# fewer the end-to-end tests' deadlines, a few call bounds, would be shared
-# with too much else: there the suites take turns, each with every job, and
-# so do the two halves.
+# The two halves run side by side on a machine of WIDE_JOBS jobs or more:
+# the Windows half mostly waits on Wine. On fewer the Linux suites'
+# deadlines, a few call bounds, would share too little with it: there the
+# halves take turns.
 WIDE_JOBS ?= 8
 IN_TURN = $(if $(shell [ $(JOBS) -ge $(WIDE_JOBS) ] && echo wide),,--in-turn)
 
@@ -147,24 +147,19 @@ test-windows: build-windows build-windows-release build package-windows
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
 # The suites share nothing (every test has its own bus and display, every
-# build its own folder), but their end-to-end tests wait with deadlines of
-# a few call bounds: within a suite they take turns (ctest's lock
-# "desktop"), and the suites run in two lines beside each other, each with
-# half the jobs: the default suite, the sanitizer run, the fuzzer and the
-# packages' test in one, the two Release builds' suites in the other. Three
-# or more suites at once made tests miss their deadlines (a panel not gone
-# in time once its window closed, a frozen stand-in taken for a gone one).
-SUITE_JOBS ?= $(if $(IN_TURN),$(JOBS),$(shell echo $$(( $(JOBS) / 2 ))))
+# build its own folder), but they run in turn, each with all the jobs: their
+# waits are deadlines of a few call bounds, which two or more Linux suites
+# at once made tests miss (a panel not gone in time once its window closed,
+# a frozen stand-in or bus taken for a gone one), in half the runs tried.
+SUITE_JOBS ?= $(JOBS)
 linux-suites:
-	bash tools/side_by_side.sh $(IN_TURN) \
-	  "bash tools/side_by_side.sh --in-turn \
-	     'ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)' \
-	     'ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e' \
-	     'bash tests/fuzz/run.sh $(BUILD_FUZZ) 15' \
-	     'KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages'" \
-	  "bash tools/side_by_side.sh --in-turn \
-	     'ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)' \
-	     'ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)'"
+	bash tools/side_by_side.sh --in-turn \
+	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
+	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
+	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \
+	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
+	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
+	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages"
 
 bench: build
 	bash bench/run.sh $(BUILD)
