@@ -110,7 +110,8 @@ demo: build
 	bash tools/demo.sh $(BUILD)
 
 # What make test builds, and the tests that are builds themselves (the
-# format, the reproducible packages). They are made side by side, sharing
+# sources in the style of .clang-format, which make format applies; the
+# reproducible packages). They are made side by side, sharing
 # $(JOBS) jobs (or those of `make -j N test`); dpkg-buildpackage's four
 # builds take a quarter of them each beside the rest. Then the Linux and the
 # Windows suites run, the two halves side by side.
@@ -124,9 +125,9 @@ test:
 	  "$(MAKE) --no-print-directory windows-suites"
 
 # The two halves run side by side on a machine of WIDE_JOBS jobs or more:
-# the Windows half mostly waits on Wine. On fewer the Linux suites'
-# deadlines, a few call bounds, would share too little with it: there the
-# halves take turns.
+# the Windows half mostly waits on Wine. On fewer cores the Linux suites'
+# deadlines, a few call bounds, are not to be shared with Wine's load:
+# there the halves take turns.
 WIDE_JOBS ?= 8
 IN_TURN = $(if $(shell [ $(JOBS) -ge $(WIDE_JOBS) ] && echo wide),,--in-turn)
 
