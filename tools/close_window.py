@@ -17,10 +17,7 @@ def main() -> int:
     event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
-    # A round trip, not just a flush: a program that ended right after its
-    # flush lost the close now and then on a loaded machine, and the window
-    # stayed open.
-    screen.sync()
+    screen.flush()
     return 0
 
 
