@@ -243,7 +243,7 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
         QCOMPARE(written, (QStringList{"set VAR00001 1", "set VAR00002 2", "set ChildPrj\\VAR00001 3",
                                        "set ChildPrj\\VAR00002 4"}));
     }
-    QVERIFY(runtime.waitForLine("flooded ", 5000));
+    QVERIFY(runtime.waitForLine("flooded "));
     const QString floodLine = runtime.lines().filter(QRegularExpression("^flooded ")).first();
     QVERIFY2(floodLine.section(' ', 1).toLongLong() >= 1000, qPrintable(floodLine));
 #if defined(__SANITIZE_ADDRESS__)
