@@ -29,9 +29,12 @@ trap 'exit 130' INT
 # a server that fails closes the pipe, and the read ends at once. It never
 # resets when its last client leaves (-noreset), since a client that
 # connects during a reset is refused: tests start and end many clients.
+# It runs in a process group of its own, since a test may stop it
+# (tools/own_process_group.py says why).
 mkfifo "$dir/display"
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -nolisten tcp -noreset $server_args 3>"$dir/display" 2>"$dir/xvfb.log" </dev/null &
+/usr/bin/python3 "$(dirname "$0")/own_process_group.py" \
+  Xvfb -displayfd 3 -nolisten tcp -noreset $server_args 3>"$dir/display" 2>"$dir/xvfb.log" </dev/null &
 xvfb=$!
 number=
 read -r -t 60 number <"$dir/display"

@@ -12,9 +12,10 @@ bound_ms=$((call_bound_ms + 1000))
 pids=()
 trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# A bus daemon of the row's own; sets $address and $daemon.
+# A bus daemon of the row's own, in a process group of its own since the
+# row may stop it (tools/own_process_group.py); sets $address and $daemon.
 real_bus() {
-  dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>/dev/null &
+  /usr/bin/python3 "$tools/own_process_group.py" dbus-daemon --session --nofork --print-address=3 3>"$work/address" 2>/dev/null &
   daemon=$!
   pids+=("$daemon")
   wait_until "$(bounds 2)" test -s "$work/address" || fail "no bus daemon"

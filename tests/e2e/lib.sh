@@ -53,9 +53,11 @@ answer_box() {
   xdotool key Return
 }
 
+# The stand-in, in a process group of its own: a test may stop it
+# (tools/own_process_group.py says why).
 start_sim() {
   simlog=$work/sim.log
-  "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
+  /usr/bin/python3 "$tools/own_process_group.py" "$bin/quendra-sim" "$@" >"$simlog" 2>&1 &
   sim=$!
   wait_until "$(bounds 2)" grep -q '^ready ' "$simlog" || fail "quendra-sim did not start: $(cat "$simlog")"
 }

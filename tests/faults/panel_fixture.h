@@ -18,6 +18,7 @@
 #include "automation/dbus/dbus_lookup.h"
 #include "runtime_link/runtime_link.h"
 #include "tests/support/call_bounds.h"
+#include "tests/support/process_group.h"
 #include "tests/support/qt_dialogs.h"
 
 namespace tests::support {
@@ -89,6 +90,7 @@ class PrivateBus {
 public:
     PrivateBus() : previous_(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
     {
+        startInOwnProcessGroup(daemon_);  // so that freeze() stops it alone
         daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
         if (daemon_.waitForStarted() && daemon_.waitForReadyRead(boundsMs(1)))
             address_ = daemon_.readLine().trimmed();

@@ -13,6 +13,7 @@
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
+#include "tests/support/process_group.h"
 
 namespace tests::support {
 namespace {
@@ -29,6 +30,7 @@ SimProcess::SimProcess(QStringList args, const QString& program)
 {
     process_.setProgram(program);
     process_.setArguments(args);
+    startInOwnProcessGroup(process_);  // so that freeze() stops it alone
     process_.start();
     if (process_.waitForStarted())
         pid_ = process_.processId();
