@@ -104,7 +104,9 @@ display_gone() {
   local expected=$1 fifo=$work/display-$1 xserver
   shift
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 640x480x24 3>"$fifo" 2>"$work/xvfb.log" &
+  # Never reset (tools/on_xvfb.sh says why): the waits for the window
+  # connect and leave while the panel connects.
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 640x480x24 3>"$fifo" 2>"$work/xvfb.log" &
   xserver=$!
   local number
   read -r -t "$(bounds 2)" number <"$fifo" || fail "no X server of its own: $(cat "$work/xvfb.log")"
