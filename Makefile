@@ -124,12 +124,15 @@ test:
 	+bash tools/side_by_side.sh $(IN_TURN) "$(MAKE) --no-print-directory linux-suites" \
 	  "$(MAKE) --no-print-directory windows-suites"
 
-# The two halves run side by side on a machine of WIDE_JOBS jobs or more:
-# the Windows half mostly waits on Wine. On fewer cores the Linux suites'
-# deadlines, a few call bounds, are not to be shared with Wine's load:
-# there the halves take turns.
+# The two halves run side by side on a machine of WIDE_JOBS jobs or more
+# (JOBS, or N under `make -j N`): the Windows half mostly waits on Wine. On
+# fewer cores the Linux suites' deadlines, a few call bounds, are not to be
+# shared with Wine's load: there the halves take turns, and so do the Linux
+# suites' two lines (linux-suites).
 WIDE_JOBS ?= 8
-IN_TURN = $(if $(shell [ $(JOBS) -ge $(WIDE_JOBS) ] && echo wide),,--in-turn)
+RUN_JOBS = $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(JOBS))
+WIDE = $(shell [ $(RUN_JOBS) -ge $(WIDE_JOBS) ] && echo wide)
+IN_TURN = $(if $(WIDE),,--in-turn)
 
 # Everything `make test` builds, it builds with warnings as errors.
 test test-linux test-windows: WERROR = ON
@@ -148,19 +151,22 @@ test-windows: build-windows build-windows-release build package-windows
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
 # The suites share nothing (every test has its own bus and display, every
-# build its own folder), but they run in turn, each with all the jobs: their
-# waits are deadlines of a few call bounds, which two or more Linux suites
-# at once made tests miss (a panel not gone in time once its window closed,
-# a frozen stand-in or bus taken for a gone one), in half the runs tried.
-SUITE_JOBS ?= $(JOBS)
+# build its own folder, and what a test stops is in a process group of its
+# own, tools/own_process_group.py): on a wide machine they run in two lines
+# side by side, each line's suites in turn with half the jobs, the two full
+# suites of end-to-end tests (default, release) in one line and the rest in
+# the other, so that at most two suites' end-to-end tests run at once.
+SUITE_JOBS ?= $(if $(WIDE),$(shell echo $$(( $(RUN_JOBS) / 2 ))),$(RUN_JOBS))
 linux-suites:
-	bash tools/side_by_side.sh --in-turn \
-	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
-	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
-	  "bash tests/fuzz/run.sh $(BUILD_FUZZ) 15" \
-	  "ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)" \
-	  "ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)" \
-	  "KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages"
+	bash tools/side_by_side.sh $(IN_TURN) \
+	  "bash tools/side_by_side.sh --in-turn \
+	     'ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)' \
+	     'ctest --test-dir $(BUILD_RELEASE) --output-on-failure -j $(SUITE_JOBS)'" \
+	  "bash tools/side_by_side.sh --in-turn \
+	     'ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e' \
+	     'bash tests/fuzz/run.sh $(BUILD_FUZZ) 15' \
+	     'ctest --test-dir $(BUILD_CLANG) --output-on-failure -j $(SUITE_JOBS)' \
+	     'KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash tests/package/run.sh $(BUILD)/packages'"
 
 bench: build
 	bash bench/run.sh $(BUILD)
