@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -44,13 +43,14 @@ constexpr const char* kExitCodes =
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
 
-// The help text names as many variables as the binding table has.
+// The help text names as many variables as the binding table has, in the
+// word the build gives for the count, as the manual page and the other
+// shipped texts do.
+static_assert(exchange::kBindings.size() == KESMIRA_ROW_COUNT, "the build counted another number of rows");
+
 std::string whatText()
 {
-    static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
-                                                                "five", "six", "seven", "eight", "nine"};
-    const std::size_t count = exchange::kBindings.size();
-    const std::string words = count < kWords.size() ? std::string(kWords[count]) : std::to_string(count);
+    const std::string_view words = KESMIRA_ROW_COUNT_WORD;
     std::string text;
     std::size_t from = 0;
     for (std::size_t at = kWhat.find("%s"); at != std::string_view::npos; at = kWhat.find("%s", from)) {

@@ -35,6 +35,14 @@ load_product_facts() {
   source "$1"
 }
 
+# paths_from N: the rows' paths from row N on (0 is the first), as a report
+# lists them: "VAR00002, ChildPrj\VAR00001".
+paths_from() {
+  local IFS=,
+  local joined="${row_paths[*]:$1}"
+  echo "${joined//,/, }"
+}
+
 # bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
 # follows the product's own: a step that makes one call waits for it at most
 # a bound, and the machine's own delays get a bound or more on top.

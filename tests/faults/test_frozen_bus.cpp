@@ -9,6 +9,7 @@
 #include "automation/error.h"
 
 #include "tests/faults/panel_fixture.h"
+#include "tests/support/rows.h"
 #include "tests/support/sim_process.h"
 
 using tests::support::kAbsence;
@@ -104,7 +105,8 @@ void TestFrozenBus::busGoneUnderTheWindow_data()
     QTest::newRow("while the first write waits")
         << true
         << "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new value).\n"
-           "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.";
+           "Not written: " +
+               QString::fromStdString(tests::support::pathsOf(1)) + ".";
 }
 
 // The bus daemon ends (the session is going): the runtime may well still

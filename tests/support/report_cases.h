@@ -14,6 +14,7 @@
 #include "automation/error.h"
 #include "automation/number_format.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/rows.h"
 
 namespace tests::support {
 
@@ -83,8 +84,10 @@ inline const std::vector<ReportCase>& reportCases()
          nullptr, nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
+         "Not written: " +
+             pathsOf(2) +
+             ".\n\n"
+             "Quendra is no longer running. Start it, then start Kesmira again."},
         // The call went out and the runtime went without answering it.
         {"Set Values: the runtime gone while the second write was out",
          [](MemoryRuntime& r) {
@@ -94,8 +97,10 @@ inline const std::vector<ReportCase>& reportCases()
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
          "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
+         "Not written: " +
+             pathsOf(2) +
+             ".\n\n"
+             "Quendra is no longer running. Start it, then start Kesmira again."},
         {"Set Values: the session bus gone before the first write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00001", busGone()); }, nullptr, nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
@@ -107,9 +112,12 @@ inline const std::vector<ReportCase>& reportCases()
          nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\nNot written: ChildPrj\\VAR00002.\n\n"
-         "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
-         "Start Kesmira again to attach to the new one."},
+         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\nNot written: " +
+             pathsOf(3) +
+             ".\n\n"
+             "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its "
+             "place. "
+             "Start Kesmira again to attach to the new one."},
         {"Set Values: out of memory in the second write",
          [](MemoryRuntime& r) {
              r.duringCall = [](std::string_view member, const std::string& path) {
@@ -129,7 +137,8 @@ inline const std::vector<ReportCase>& reportCases()
          nullptr, nullptr, true,
          "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00002 is read-only\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.",
+         "Not written: " +
+             pathsOf(1) + ".",
          automation::NumberFormat{",", "."}},
         {"Set Values: no answer to the second write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
@@ -137,17 +146,16 @@ inline const std::vector<ReportCase>& reportCases()
          noAnswerReport("SetVariableValue") +
              "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
              "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-             "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
+             "Not written: " +
+             pathsOf(2) +
+             ".\n\n"
              "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         {"Set Values: no answer to the last write",
-         [](MemoryRuntime& r) {
-             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", noAnswer("SetVariableValue"));
-         },
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue " + lastPath(), noAnswer("SetVariableValue")); },
          nullptr, nullptr, true,
-         noAnswerReport("SetVariableValue") +
-             "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-             "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-             "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
+         noAnswerReport("SetVariableValue") + "Set Values stopped while writing " + lastPath() + ".\n" +
+             "Already written: " + pathsOf(0, kRows - 1) + ".\n" + "Not confirmed: " + lastPath() +
+             " (Quendra did not answer, so it may or may not hold the new value).\n\n"
              "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
         // A write whose call returned was carried out, whatever it answered.
         {"Set Values: the first write answered with a text",
@@ -156,22 +164,23 @@ inline const std::vector<ReportCase>& reportCases()
          "Set Values stopped while writing VAR00001.\n"
          "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or "
          "False).\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."},
+         "Not written: " +
+             pathsOf(1) + "."},
         {"Set Values: the third write answered Null",
          [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00001"] = automation::Null{}; }, nullptr, nullptr, true,
          "Run-time error '94':\n\nInvalid use of Null\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
          "Written; its answer was not understood: ChildPrj\\VAR00001 (Quendra took the new value but did not answer "
          "True or False).\n"
-         "Not written: ChildPrj\\VAR00002."},
+         "Not written: " +
+             pathsOf(3) + "."},
         {"Set Values: the last write answered with an object",
-         [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00002"] = std::make_shared<MemoryDatabase>(r); }, nullptr,
-         nullptr, true,
+         [](MemoryRuntime& r) { r.answers[lastPath()] = std::make_shared<MemoryDatabase>(r); }, nullptr, nullptr, true,
          "Run-time error '13':\n\nType mismatch\n\n"
-         "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-         "Written; its answer was not understood: ChildPrj\\VAR00002 (Quendra took the new value but did not answer "
-         "True or False)."},
+         "Set Values stopped while writing " +
+             lastPath() + ".\nAlready written: " + pathsOf(0, kRows - 1) +
+             ".\nWritten; its answer was not understood: " + lastPath() +
+             " (Quendra took the new value but did not answer True or False)."},
         // Advice only where the panel found out itself what it says.
         {"start-up: a 462 that the runtime raised itself",
          [](MemoryRuntime& r) {
@@ -185,9 +194,11 @@ inline const std::vector<ReportCase>& reportCases()
          true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, "
-         "then start Kesmira again."},
+         "Not written: " +
+             pathsOf(1) +
+             ".\n\n"
+             "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, "
+             "then start Kesmira again."},
         // A runtime that refuses the lookup is there: not the absence message.
         {"start-up: the lookup refused",
          [](MemoryRuntime& r) {

@@ -18,7 +18,6 @@ wine_script_start "$1"
 source "$here/panel.sh"
 
 readonly hold_ms=2500
-readonly all_rows=(VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002')
 
 writes() { grep -c '^call SetVariableValue ' "$simlog"; }
 writes_of() { grep -cF "call SetVariableValue $1 " "$simlog"; }
@@ -36,7 +35,7 @@ press_and_hold() {
   start_sim --hold-first-write "$hold_ms" "$@"
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   click_button "$form"
 }
 
@@ -44,11 +43,11 @@ press_and_hold() {
 wrote_every_row_once() {
   local row
   for _ in $(seq 100); do
-    (($(writes) >= 4)) && break
+    (($(writes) >= ${#row_paths[@]})) && break
     sleep 0.05
   done
   sleep 0.5  # a second round, if one had started, would write now
-  for row in "${all_rows[@]}"; do
+  for row in "${row_paths[@]}"; do
     (($(writes_of "$row") == 1)) || fail "$row written $(writes_of "$row") times: $(grep '^call Set' "$simlog" | tr '\n' '|')"
   done
   grep -qxF 'call SetVariableValue VAR00002 -5 -> Boolean true' "$simlog" ||
@@ -112,7 +111,7 @@ outside_a_round_the_end_is_at_once() {
   start_sim
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   send "$1"
   wait_exit "$panel" 5
   [[ $status == 0 ]] || fail "exit code $status, expected 0"
@@ -126,11 +125,11 @@ outside_a_round_the_end_is_at_once() {
 # and the next click is a round of its own that writes what the box held.
 input_during_a_write() {
   local text2 ready busy
-  read -ra text2 <<<"$(layout_centre Text2)"
+  read -ra text2 <<<"$(box_twips 2)"
   start_sim --hold-first-write "$hold_ms"
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   xdotool mousemove --window "$form" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")"
   sleep 0.3
   ready=$(cursor_image)
@@ -147,7 +146,7 @@ input_during_a_write() {
   no_box
   xdotool click 1
   for _ in $(seq 100); do
-    (($(writes) >= 8)) && break
+    (($(writes) >= 2 * ${#row_paths[@]})) && break
     sleep 0.05
   done
   local twice
