@@ -209,7 +209,7 @@ a_start_up_without_a_runtime_leaves_one_record() {
   wait_records 1
   [[ $(record_count) == 1 ]] || fail "$(record_count) records, expected 1: $(cat "$journal")"
   expect_record "MESSAGE=Kesmira found no running Quendra at start-up" "MESSAGE_ID=1ae072ce7b444d7ea33ab202f378faac" \
-    "PRIORITY=6" "SYSLOG_IDENTIFIER=kesmira" "KESMIRA_REASON=Unable to find Quendra! Check if it's running."
+    "PRIORITY=6" "SYSLOG_IDENTIFIER=kesmira" "KESMIRA_REASON=$absence_message"
   no_malformed
 }
 

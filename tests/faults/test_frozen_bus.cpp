@@ -12,6 +12,7 @@
 #include "tests/support/rows.h"
 #include "tests/support/sim_process.h"
 
+using tests::support::adviceText;
 using tests::support::kAbsence;
 using tests::support::kBoundMs;
 using tests::support::kLoadMarginMs;
@@ -141,9 +142,7 @@ void TestFrozenBus::busGoneUnderTheWindow()
     QCOMPARE(panel.dialogs.summary(),
              QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
                          "unavailable\n\nSet Values stopped while writing VAR00001.\n" +
-                         written +
-                         "\n\nThe session bus went away, so Kesmira can no longer reach Quendra, which may still be "
-                         "running. Start Kesmira again once the session bus is back."});
+                         written + "\n\n" + adviceText(automation::Error::Finding::BusGone)});
     QVERIFY2(spent < 4000, qPrintable(QString("took %1 ms").arg(spent)));
     // The runtime ends with its bus. Killed while it ends, a sanitized build
     // would report that its leak check could not stop it.

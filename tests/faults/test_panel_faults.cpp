@@ -14,6 +14,7 @@
 #include "tests/support/rows.h"
 #include "tests/support/sim_process.h"
 
+using tests::support::adviceText;
 using tests::support::kBoundMs;
 using tests::support::kNoAnswer;
 using tests::support::Panel;
@@ -40,15 +41,16 @@ void resetPeak()
         clear.write("5");
 }
 
-const QString kGone = QStringLiteral(
-    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-    "Quendra is no longer running. Start it, then start Kesmira again.");
-const QString kStartedAnew = QStringLiteral(
-    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-    "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
-    "Start Kesmira again to attach to the new one.");
+const QString kGone =
+    QStringLiteral(
+        "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+        "Set Values stopped while writing VAR00001.\nNothing was written.\n\n") +
+    adviceText(automation::Error::Finding::RuntimeGone);
+const QString kStartedAnew =
+    QStringLiteral(
+        "error: Run-time error '462':\n\nThe remote server machine does not exist or is "
+        "unavailable\n\nSet Values stopped while writing VAR00001.\nNothing was written.\n\n") +
+    adviceText(automation::Error::Finding::StartedAnew);
 
 // Attaches, types 99 into the first box and presses "Set Values", which
 // must end the program with 2: the reports the window showed, or what went
@@ -191,7 +193,7 @@ void TestPanelFaults::writeCarriedOutThenLeftUnanswered()
     QCOMPARE(reportsOfSetValues(),
              QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
                          "unavailable\n\n" +
-                         written + "\n\nQuendra is no longer running. Start it, then start Kesmira again."});
+                         written + "\n\n" + adviceText(automation::Error::Finding::RuntimeGone)});
     QVERIFY(sim.waitForLine("left without answering write " + write));
     QVERIFY2(sim.lines().contains(stored), qPrintable(sim.lines().join('|')));
 }

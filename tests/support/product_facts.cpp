@@ -4,6 +4,9 @@
 //
 //   call_bound_ms         the bound on one call into the runtime
 //   absence_message       what the panel says when no runtime is running
+//   advice_runtime_gone, advice_bus_gone, advice_started_anew,
+//   advice_let_go, advice_timed_out
+//                         what a report advises after such an error
 //   row_paths, row_boxes  the binding table, one element per row
 //   box_names             each row's box as it is named: its label's caption
 //   button_caption        what the button says
@@ -21,7 +24,9 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "app/failure_text.h"
 #include "app/form_layout.h"
 #include "automation/call_bound.h"
 #include "exchange/variable_binding.h"
@@ -64,6 +69,14 @@ int main(int argc, char** argv)
     std::ofstream out(argv[1]);
     out << "call_bound_ms=" << automation::kCallBound.count() << '\n';
     out << "absence_message=" << quoted(runtime_link::kAbsenceMessage) << '\n';
+    using Finding = automation::Error::Finding;
+    const std::pair<const char*, Finding> advice[] = {{"runtime_gone", Finding::RuntimeGone},
+                                                      {"bus_gone", Finding::BusGone},
+                                                      {"started_anew", Finding::StartedAnew},
+                                                      {"let_go", Finding::Disconnected},
+                                                      {"timed_out", Finding::TimedOut}};
+    for (const auto& [name, finding] : advice)
+        out << "advice_" << name << '=' << quoted(app::adviceFor(finding)) << '\n';
     out << "row_paths=(";
     for (const exchange::VariableBinding& row : exchange::kBindings)
         out << ' ' << quoted(row.path);

@@ -12,6 +12,7 @@
 
 #include "automation/error.h"
 #include "platform/system_log.h"
+#include "runtime_link/runtime_link.h"
 #include "tests/support/memory_runtime.h"
 #include "tests/support/rows.h"
 
@@ -196,7 +197,7 @@ inline const std::vector<RecordCase>& recordCases()
          {{LogKind::StartUpFailed,
            info,
            "Kesmira found no running Quendra at start-up",
-           {{"ERROR", ""}, {"REASON", "Unable to find Quendra! Check if it's running."}, {"RUNTIME", ""}}}}},
+           {{"ERROR", ""}, {"REASON", std::string(runtime_link::kAbsenceMessage)}, {"RUNTIME", ""}}}}},
     };
     return cases;
 }

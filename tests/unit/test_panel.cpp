@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/failure_text.h"
 #include "app/panel.h"
 #include "automation/error.h"
 #include "exchange/variable_binding.h"
@@ -116,6 +117,8 @@ class TestPanel : public QObject {
 
 private slots:
     void noRuntimeShowsTheMessageAndEndsWithOne();
+    void adviceWords_data();
+    void adviceWords();
     void loadFillsTheBoxes();
     void setValuesWritesEveryBox();
     void reports_data();
@@ -143,6 +146,42 @@ void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
     QCOMPARE(fixture.window.shown[0].text, "Unable to find Quendra! Check if it's running.");
     QVERIFY(!fixture.panel.link().attached());
     QCOMPARE(fixture.texts(), emptyBoxes());
+}
+
+// The words of each advice are pinned here once; the tables of reports take
+// them from app::adviceFor. A number the runtime raised as its own error
+// gets none.
+void TestPanel::adviceWords_data()
+{
+    using F = automation::Error::Finding;
+    QTest::addColumn<int>("finding");
+    QTest::addColumn<QString>("words");
+    const auto row = [](const char* name, F finding, const char* words) {
+        QTest::newRow(name) << int(finding) << QString::fromUtf8(words);
+    };
+    row("runtime gone", F::RuntimeGone, "Quendra is no longer running. Start it, then start Kesmira again.");
+    row("bus gone", F::BusGone,
+        "The session bus went away, so Kesmira can no longer reach Quendra, which may still be running. Start "
+        "Kesmira again once the session bus is back.");
+    row("started anew", F::StartedAnew,
+        "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
+        "Start Kesmira again to attach to the new one.");
+    row("let go", F::Disconnected,
+        "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then "
+        "start Kesmira again.");
+    const char* late =
+        "Quendra did not answer in time. Check that it is running and responding, then start Kesmira "
+        "again.";
+    row("timed out", F::TimedOut, late);
+    row("timed out before the call", F::TimedOutBeforeTheCall, late);
+    row("the runtime's own error", F::None, "");
+}
+
+void TestPanel::adviceWords()
+{
+    QFETCH(int, finding);
+    QFETCH(QString, words);
+    QCOMPARE(QString::fromUtf8(app::adviceFor(automation::Error::Finding(finding))), words);
 }
 
 void TestPanel::loadFillsTheBoxes()

@@ -36,6 +36,8 @@ no_runtime() {
   press_return_in "$box" || fail "Return did not close the message box"
   wait_exit "$panel"
   [[ $status == 1 ]] || fail "exit code $status after the message, expected 1"
+  tr -d '\r' <"$work/panel.err" | grep -qxF -- "$absence_message" ||
+    fail "standard error holds no line \"$absence_message\": $(tr '\n' '|' <"$work/panel.err")"
   panel=
 }
 

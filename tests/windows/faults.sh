@@ -328,7 +328,7 @@ renewed_between_attach_and_write() {
   wait_sim_line "renewed after ${#row_paths[@]} reads"
   press_set_values
   wait_report "$pressed"
-  check_report 462 "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then start Kesmira again."
+  check_report 462 "$advice_let_go"
   within 0 1000
   dismiss_and_check_exit
   sed -n '/^renewed after/,$p' "$simlog" | grep -q '^call ' && fail "the new document got a call"
