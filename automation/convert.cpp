@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "automation/decimal_text.h"
 #include "automation/error.h"
 #include "automation/number_parser.h"
 #include "automation/overloaded.h"
@@ -93,9 +94,8 @@ std::string integerText(Integer value)
 template <std::floating_point Floating>
 std::string scientificDigits(Floating value, int precision, std::span<char> buffer)
 {
-    const char* end =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, precision)
-            .ptr;
+    // A Single widens to a Double exactly, and so has the same text.
+    const char* end = decimalText(double{value}, std::chars_format::scientific, precision, buffer);
     std::string digits;
     for (const char* c = buffer.data(); c != end && *c != 'e'; ++c)
         if (*c >= '0' && *c <= '9')
@@ -139,7 +139,7 @@ std::string floatingText(Floating value, const NumberFormat& format)
         value = std::nextafter(
             value, value < 0 ? -std::numeric_limits<Floating>::infinity() : std::numeric_limits<Floating>::infinity());
     char buffer[32];
-    const char* end = std::to_chars(buffer, std::end(buffer), value, std::chars_format::general, kDigits).ptr;
+    const char* end = decimalText(double{value}, std::chars_format::general, kDigits, buffer);
     std::string text;
     for (const char* c = buffer; c != end; ++c) {
         if (*c == '.')

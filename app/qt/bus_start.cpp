@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/qt/toolkit_platform.h"
 #include "automation/call_bound.h"
 #include "automation/dbus/accessibility_bus.h"
 #include "automation/dbus/bus_connection.h"
@@ -114,18 +115,31 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
     return pointers;
 }
 
+// Without the toolkit's accessibility bridge nothing waits on the
+// accessibility services, and the panel does not ask them either.
+automation::dbus::SessionStart connectForToolkit(automation::dbus::BusConnection& session, Clock::time_point deadline,
+                                                 bool bridge)
+{
+    if (!bridge)
+        return {.connected = session.connect(deadline), .accessibilityAnswers = true};
+    return automation::dbus::connectCheckingAccessibility(session, deadline, bridgeAlwaysOn(),
+                                                          automation::dbus::kAccessibilityBound);
+}
+
 }  // namespace
 
 BusStart::BusStart() : bus_(std::make_shared<automation::dbus::BusConnection>())
 {
+    const bool bridge = toolkitStartsAccessibilityBridge();
     if (startedAnewForUnansweredBus()) {
         bus_->giveUp();
         keepToolkitOffTheBus();
-        keepToolkitOffSilentAccessibility(nullptr);
+        if (bridge)
+            keepToolkitOffSilentAccessibility(nullptr);
         return;
     }
-    const automation::dbus::SessionStart start = automation::dbus::connectCheckingAccessibility(
-        *bus_, Clock::now() + automation::kCallBound, bridgeAlwaysOn(), automation::dbus::kAccessibilityBound);
+    const automation::dbus::SessionStart start =
+        connectForToolkit(*bus_, Clock::now() + automation::kCallBound, bridge);
     if (!start.accessibilityAnswers)
         keepToolkitOffAccessibility();
     if (!start.connected) {

@@ -27,7 +27,8 @@ namespace app::qt {
 //   bus: it is given an address that refuses at once.
 // - An accessibility bus, or the service on the session bus that names it,
 //   that does not answer the panel within a short bound is kept from the
-//   toolkit the same way.
+//   toolkit the same way. Offscreen, where the toolkit starts no bridge,
+//   neither is asked.
 // - Otherwise the toolkit uses the buses as it always does, and a watchdog
 //   waits for it to reach its event loop, for as long as it takes, asking
 //   the bus on the panel's connection from time to time whether it still

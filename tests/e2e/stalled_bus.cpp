@@ -10,7 +10,8 @@
 // never-accepts-tcp  the same on a TCP port of the loopback, whose number
 //                    it writes to PORTFILE; a connect to it waits for the
 //                    handshake
-// silent-auth        accepts every connection and never answers a byte
+// silent-auth        accepts every connection and never answers a byte;
+//                    prints "connection" for each
 // hello-then-silent  completes the first connection's authentication and
 //                    answers its Hello, as a bus that stops right after a
 //                    client has connected; nothing more, to anyone
@@ -29,6 +30,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,6 +75,26 @@ int listenOn(const std::string& path, int backlog)
     std::fflush(stdout);
     for (;;)
         ::pause();
+}
+
+// Each connection is held open and never read, and said on the output, so
+// that a test sees who came even after they left.
+[[noreturn]] void acceptAndIgnore(int listener)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::vector<int> held;
+    for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0 && errno == EINTR)
+            continue;
+        if (client < 0)  // out of descriptors: the kernel's queue holds the rest
+            for (;;)
+                ::pause();
+        held.push_back(client);
+        std::printf("connection\n");
+        std::fflush(stdout);
+    }
 }
 
 // Connects without waiting until the queue takes no more.
@@ -291,7 +313,7 @@ int main(int argc, char** argv)
     }
     const int listener = listenOn(path, 64);
     if (mode == "silent-auth")
-        ready();  // the kernel completes each connect; nobody reads
+        acceptAndIgnore(listener);
     if (mode != "hello-then-silent")
         die("unknown mode " + mode);
     std::printf("ready\n");

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace app::qt {
+
+// Whether every platform in `platforms`, a list as QT_QPA_PLATFORM holds it
+// ("name:option:...;name..."), is the toolkit's offscreen one. The toolkit
+// tries the entries in turn, skipping empty ones, matches each name without
+// regard to case, and takes the first whose plugin loads: when all of them
+// are offscreen, the window can only be offscreen or not come at all. An
+// empty list is false: the toolkit then picks a display's platform itself.
+bool onlyOffscreen(std::string_view platforms);
+
+// The offscreen platform starts no accessibility bridge: it never connects
+// to the accessibility bus nor asks the session bus for one. The panel takes
+// no toolkit options (-platform is a usage error), so the environment alone
+// chooses the platform.
+bool toolkitStartsAccessibilityBridge();
+
+}  // namespace app::qt
