@@ -90,7 +90,7 @@ never_written() {
   return 0
 }
 
-# The panel on screen, attached, with its four values read.
+# The panel on screen, attached, with every row read.
 open_panel() {
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
