@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
 #include "app/failure_text.h"
 #include "app/standard_error.h"
+#include "automation/call_bound.h"
 #include "exchange/variable_binding.h"
 #include "platform/escaped_line.h"
 
@@ -47,6 +49,9 @@ constexpr const char* kManual = "The manual: man kesmira\n";
 // word the build gives for the count, as the manual page and the other
 // shipped texts do.
 static_assert(exchange::kBindings.size() == KESMIRA_ROW_COUNT, "the build counted another number of rows");
+// The manual page and the README give the bound in whole seconds.
+static_assert(automation::kCallBound == std::chrono::seconds(KESMIRA_CALL_BOUND_SECONDS),
+              "the build read another call bound, or one of no whole seconds");
 
 std::string whatText()
 {
