@@ -43,6 +43,19 @@ paths_from() {
   echo "${joined//,/, }"
 }
 
+# rows_holding VALUE [N=VALUE...]: the stand-in's arguments for a variable
+# per row, one a line, each holding VALUE but row N (1 is the first) the
+# value given for it.
+rows_holding() {
+  local value=$1 arg row
+  local -A given=()
+  shift
+  for arg in "$@"; do given[${arg%%=*}]=${arg#*=}; done
+  for ((row = 1; row <= ${#row_paths[@]}; row++)); do
+    echo "${row_paths[row - 1]}=${given[$row]:-$value}"
+  done
+}
+
 # bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
 # follows the product's own: a step that makes one call waits for it at most
 # a bound, and the machine's own delays get a bound or more on top.

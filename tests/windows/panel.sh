@@ -122,18 +122,5 @@ wait_written() {
     fail "quendra-sim.exe never wrote ${row_paths[-1]}; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
 }
 
-# rows_holding VALUE [N=VALUE...]: the stand-in's arguments for a variable
-# per row, one a line, each holding VALUE but row N (1 is the first) the
-# value given for it.
-rows_holding() {
-  local value=$1 arg row
-  local -A given=()
-  shift
-  for arg in "$@"; do given[${arg%%=*}]=${arg#*=}; done
-  for ((row = 1; row <= ${#row_paths[@]}; row++)); do
-    echo "${row_paths[row - 1]}=${given[$row]:-$value}"
-  done
-}
-
 # What kesmira.exe wrote to standard error, under a failed case's line.
 after_failure() { if [[ -s $work/panel.err ]]; then sed 's/^/  kesmira.exe: /' "$work/panel.err"; fi; }
