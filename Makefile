@@ -9,6 +9,10 @@ BUILD_FUZZ ?= build-fuzz
 BUILD_WINDOWS ?= build-windows
 BUILD_WINDOWS_RELEASE ?= build-windows-release
 JOBS ?= $(shell nproc)
+# The Debian packages are built by dpkg-buildpackage, which takes no
+# jobserver: its builds take this many jobs of their own (make test gives
+# them a share, as they run beside the other builds).
+PACKAGE_JOBS ?= $(JOBS)
 # Extra cache settings for `make build` and `make build-windows`.
 CMAKE_FLAGS ?=
 # Warnings are errors in `make test`, and so in CI, and never in a user's
@@ -26,7 +30,8 @@ export SOURCE_DATE_EPOCH
 endif
 
 .PHONY: all deps deps-windows build build-release build-release-clang build-asan build-fuzz \
-	build-windows build-windows-release demo test test-linux test-windows bench bench-windows fuzz \
+	build-windows build-windows-release demo test test-linux test-windows linux-suites windows-suites \
+	bench bench-windows fuzz \
 	package package-windows check-reproducible format format-check
 
 all: build
@@ -42,42 +47,48 @@ deps-windows: deps
 # $(call configure,PRESET,FOLDER[,EXTRA]) configures FOLDER from PRESET.
 configure = cmake --preset $(1) -B $(2) -DKESMIRA_WERROR=$(WERROR) $(3)
 
+# $(call compile,FOLDER[,TARGETS]) builds FOLDER. Under `make -j` the
+# build's own make takes its jobs from this one's (the jobserver, which the
+# recipe's "+" hands down), so that builds made side by side share the
+# jobs instead of each taking them all; alone, a build takes $(JOBS).
+compile = cmake --build $(1) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) $(if $(2),--target $(2))
+
 build: deps
 	$(call configure,default,$(BUILD),$(CMAKE_FLAGS))
-	cmake --build $(BUILD) -j $(JOBS)
+	+$(call compile,$(BUILD))
 
 # Release with GCC, as packaged, and the same with Clang.
 build-release: deps
 	$(call configure,release,$(BUILD_RELEASE))
-	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	+$(call compile,$(BUILD_RELEASE))
 
 build-release-clang: deps
 	$(call configure,release-clang,$(BUILD_CLANG))
-	cmake --build $(BUILD_CLANG) -j $(JOBS)
+	+$(call compile,$(BUILD_CLANG))
 
 # The same tree under AddressSanitizer and UndefinedBehaviorSanitizer.
 build-asan: deps
 	$(call configure,asan,$(BUILD_ASAN))
-	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	+$(call compile,$(BUILD_ASAN))
 
 # The conversion fuzzer, built with clang's libFuzzer.
 build-fuzz: deps
 	$(call configure,fuzz,$(BUILD_FUZZ))
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_conversions
+	+$(call compile,$(BUILD_FUZZ),fuzz_conversions)
 
 build-windows: deps-windows
 	$(call configure,windows,$(BUILD_WINDOWS),$(CMAKE_FLAGS))
-	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+	+$(call compile,$(BUILD_WINDOWS))
 
 build-windows-release: deps-windows
 	$(call configure,windows-release,$(BUILD_WINDOWS_RELEASE))
-	cmake --build $(BUILD_WINDOWS_RELEASE) -j $(JOBS)
+	+$(call compile,$(BUILD_WINDOWS_RELEASE))
 
 # The Debian source package and the packages kesmira and quendra-sim (with
 # their -dbgsym), as dpkg-buildpackage makes them from debian/, into
 # build/packages/ (tools/debian-package.sh).
 package: deps
-	bash tools/debian-package.sh $(BUILD)/packages $(JOBS)
+	bash tools/debian-package.sh $(BUILD)/packages $(PACKAGE_JOBS)
 
 # The Windows zip, kesmira.exe and quendra-sim.exe with README.txt, made
 # by CPack from the Windows Release build (cpack's preset "windows-release"),
@@ -86,37 +97,63 @@ package-windows: build-windows-release
 	rm -rf $(BUILD_WINDOWS)/packages
 	cpack --config $(BUILD_WINDOWS_RELEASE)/CPackConfig.cmake -B $(abspath $(BUILD_WINDOWS))/packages
 	rm -rf $(BUILD_WINDOWS)/packages/_CPack_Packages
-	cmake --build $(BUILD_WINDOWS_RELEASE) --target kesmira_msi
+	+$(call compile,$(BUILD_WINDOWS_RELEASE),kesmira_msi)
 	cp $(BUILD_WINDOWS_RELEASE)/kesmira-*-x64.msi $(BUILD_WINDOWS)/packages/
 
 # Two checkouts of this tree, in other folders and under another umask, time
 # zone, locale and number of jobs, must make byte-identical packages and
-# zip (tests/package/reproducible.sh). CI runs it after make test.
+# zip (tests/package/reproducible.sh); make test builds and checks them.
 check-reproducible: deps deps-windows
-	bash tests/package/reproducible.sh $(JOBS)
+	bash tests/package/reproducible.sh $(PACKAGE_JOBS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)
 
-# Both halves share nothing but the Linux build, made first: `make -j 2
-# test` (as CI runs it) builds and tests them side by side.
-test: test-linux test-windows
+# What make test builds, and the tests that are builds themselves (the
+# sources in the style of .clang-format, which make format applies; the
+# reproducible packages). They are made side by side, sharing
+# $(JOBS) jobs (or those of `make -j N test`); dpkg-buildpackage's four
+# builds take a quarter of them each beside the rest. Then the Linux and the
+# Windows suites run, the two halves side by side.
+TEST_BUILDS = format-check build build-asan build-fuzz build-release build-release-clang package \
+	build-windows build-windows-release package-windows check-reproducible
+SHARE_JOBS = $(shell echo $$(( $(JOBS) / 4 > 2 ? $(JOBS) / 4 : 2 )))
+test:
+	+$(MAKE) --no-print-directory $(if $(findstring jobserver,$(MAKEFLAGS)),,-j $(JOBS)) \
+	  WERROR=$(WERROR) PACKAGE_JOBS=$(SHARE_JOBS) $(TEST_BUILDS)
+	+bash tools/side_by_side.sh $(IN_TURN) "$(MAKE) --no-print-directory linux-suites" \
+	  "$(MAKE) --no-print-directory windows-suites"
+
+# The two halves run side by side on a machine of WIDE_JOBS jobs or more:
+# the Windows half mostly waits on Wine. On fewer cores the Linux suites'
+# deadlines, a few call bounds, are not to be shared with Wine's load:
+# there the halves take turns.
+WIDE_JOBS ?= 8
+IN_TURN = $(if $(shell [ $(JOBS) -ge $(WIDE_JOBS) ] && echo wide),,--in-turn)
 
 # Everything `make test` builds, it builds with warnings as errors.
 test test-linux test-windows: WERROR = ON
+
+# test-linux and test-windows build and test one half; linux-suites and
+# windows-suites run a half's tests on the builds as they are.
+test-linux: format-check build build-asan build-fuzz build-release build-release-clang package
+	+$(MAKE) --no-print-directory linux-suites
+
+test-windows: build-windows build-windows-release build package-windows
+	+$(MAKE) --no-print-directory windows-suites
 
 # The sanitizer run fails on any report, from a test or a program it started
 # (tests/sanitizers/); the fuzzer gets a short bounded run from its seeds.
 # Both Release builds run every test too: the optimiser is where the two
 # compilers differ most.
 # The packages are tested as installed from themselves (tests/package/).
-# The sources must be in the style of .clang-format (make format applies it).
 # The suites share nothing (every test has its own bus and display, every
 # build its own folder), but they run in turn, each with all the jobs: their
-# end-to-end waits are deadlines of a few call bounds, which six suites at
-# once on one machine made tests miss.
+# waits are deadlines of a few call bounds, which two or more Linux suites
+# at once made tests miss (a panel not gone in time once its window closed,
+# a frozen stand-in or bus taken for a gone one), in half the runs tried.
 SUITE_JOBS ?= $(JOBS)
-test-linux: format-check build build-asan build-fuzz build-release build-release-clang package
+linux-suites:
 	bash tools/side_by_side.sh --in-turn \
 	  "ctest --test-dir $(BUILD) --output-on-failure -j $(SUITE_JOBS)" \
 	  "ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(SUITE_JOBS) -LE e2e" \
@@ -140,7 +177,7 @@ fuzz: build-fuzz
 # MSI as installed, upgraded and removed in a Wine prefix of its own
 # (tests/windows/msi.sh). They share nothing (each its own prefix and
 # display), and mostly wait on Wine, so they run side by side.
-test-windows: build-windows build-windows-release build package-windows
+windows-suites:
 	bash tools/side_by_side.sh \
 	  "bash tests/windows/run.sh $(BUILD_WINDOWS) $(BUILD)" \
 	  "bash tests/windows/run.sh $(BUILD_WINDOWS_RELEASE) $(BUILD)" \

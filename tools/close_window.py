@@ -17,7 +17,10 @@ def main() -> int:
     event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
-    screen.flush()
+    # A round trip, not a flush: the X server drops what a client wrote
+    # just before it hung up when it sees the hang-up first, which on a
+    # loaded machine it now and then does, and the close is never sent.
+    screen.sync()
     return 0
 
 

@@ -76,12 +76,13 @@ cursor_is_not() { [[ $(cursor_image) != "$1" ]]; }
 
 # wait_exit PID [SECONDS]
 # Sets $status to the exit code of a background process of this shell, or to
-# "running" when it has not ended after SECONDS (15 unless given). Not in a
+# "running" when it has not ended after SECONDS (three call bounds unless
+# given: an end that releases the runtime makes a call or two). Not in a
 # $(...): only this shell can wait for its child.
 wait_exit() {
   local pid=$1
   status=running
-  wait_until "${2:-15}" process_ended "$pid" || return 0
+  wait_until "${2:-$(bounds 3)}" process_ended "$pid" || return 0
   status=0
   wait "$pid" || status=$?
 }

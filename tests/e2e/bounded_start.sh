@@ -37,10 +37,11 @@ expect_absence() {
     DBUS_SESSION_BUS_ADDRESS="$address" "${panel_env[@]}" $launcher "$bin/kesmira" 2>"$work/panel.err" &
   local panel=$!
   local box
-  box=$(wait_until 7 find_window DIALOG) || fail "$row: no message appeared"
+  box=$(wait_until "$(bounds 2)" window_or_end DIALOG) || fail "$row: no message appeared"
+  [[ -n $box ]] || fail "$row: the panel ended before its message appeared"
   if kesmira_windows | grep -q NORMAL; then fail "$row: the main window appeared"; fi
-  xdotool windowfocus --sync "$box" key Return
-  wait_exit $panel 8
+  answer_box "$box"
+  wait_exit $panel "$(bounds 2)"
   local spent=$((($(date +%s%N) - started) / 1000000))
   [[ $status == 1 ]] || fail "$row: exit code $status, expected 1"
   ((spent <= bound_ms)) || fail "$row: ended after $spent ms, more than $bound_ms"

@@ -25,10 +25,9 @@ for closed in err out-err all; do
   run_closed $closed &
   panel=$!
   window=$(wait_window NORMAL)
-  sleep 0.3
   xdotool mousemove --window "$window" "${button[@]}" click 1
   report=$(wait_window DIALOG)
-  xdotool windowfocus --sync "$report" key Return
+  answer_box "$report"
   wait_exit $panel
   [[ $status == 2 ]] || fail "closed $closed: exit code $status, expected 2"
   # Rows 1 and 2 were written, and row 3 was refused.

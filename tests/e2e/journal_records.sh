@@ -67,7 +67,6 @@ start_panel() {
   "$bin/kesmira" 2>"$work/panel.err" &
   panel=$!
   window=$(wait_window NORMAL)
-  sleep 0.3
 }
 
 press_set_values() { xdotool mousemove --window "$window" "${button[@]}" click 1; }
@@ -76,7 +75,7 @@ press_set_values() { xdotool mousemove --window "$window" "${button[@]}" click 1
 dismiss_report() {
   local report
   report=$(wait_window DIALOG)
-  xdotool windowfocus --sync "$report" key Return
+  answer_box "$report"
   wait_exit $panel
   [[ $status == 2 ]] || fail "the panel ended with $status after its report, expected 2"
 }
@@ -84,7 +83,7 @@ dismiss_report() {
 # The records so far, one a line.
 record_count() { grep -c . "$journal" || true; }
 has_records() { (($(record_count) >= $1)); }
-wait_records() { wait_until 15 has_records "$1" || fail "$(record_count) records came, expected $1: $(cat "$journal")"; }
+wait_records() { wait_until "$(bounds 3)" has_records "$1" || fail "$(record_count) records came, expected $1: $(cat "$journal")"; }
 
 # The one record that holds every NAME=VALUE given. (A case runs with
 # errexit off: a caller of `$(record ...)` ends itself when it fails.)
@@ -203,7 +202,7 @@ a_start_up_without_a_runtime_leaves_one_record() {
   panel=$!
   local box
   box=$(wait_window DIALOG)
-  xdotool windowfocus --sync "$box" key Return
+  answer_box "$box"
   wait_exit $panel
   [[ $status == 1 ]] || fail "the panel ended with $status, expected 1"
   wait_records 1

@@ -32,15 +32,25 @@ find_window() {
 # A window of a type, or the end of the panel started as $panel.
 window_or_end() { find_window "$1" || { [[ -n ${panel:-} ]] && process_ended "$panel"; }; }
 
-# Waits for one and prints its id. Fails at once when the panel (in $panel,
+# wait_window TYPE [BOUNDS]: waits for one, BOUNDS call bounds at most (4
+# unless given), and prints its id. Fails at once when the panel (in $panel,
 # where the script started one) ends first: no window can come then. A
 # start makes a few calls, each within a bound; a loaded machine gets time
 # for the toolkit's own start on top.
 wait_window() {
-  local id
-  id=$(wait_until "$(bounds 4)" window_or_end "$1") || fail "no $1 window titled Kesmira appeared in $(bounds 4) s"
+  local id deadline
+  deadline=$(bounds "${2:-4}")
+  id=$(wait_until "$deadline" window_or_end "$1") || fail "no $1 window titled Kesmira appeared in $deadline s"
   [[ -n $id ]] || fail "the panel ended before a $1 window titled Kesmira appeared"
   echo "$id"
+}
+
+# answer_box BOX: gives a message box the keyboard focus and presses Return
+# in it. A box that never takes the focus fails the test within a bound,
+# instead of holding it until ctest's timeout.
+answer_box() {
+  timeout "$(bounds 1)" xdotool windowfocus --sync "$1" || fail "the box $1 did not take the keyboard focus in $(bounds 1) s"
+  xdotool key Return
 }
 
 start_sim() {

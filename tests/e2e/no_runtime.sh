@@ -11,7 +11,7 @@ kesmira_windows >"$work/seen"
 sleep 0.3  # long enough for a main window that should not come
 kesmira_windows >>"$work/seen"
 if grep -q NORMAL "$work/seen"; then fail "the main window appeared"; fi
-xdotool windowfocus --sync "$box" key Return
+answer_box "$box"
 wait_exit $panel "$(bounds 1)"
 [[ $status == 1 ]] || fail "exit code $status, expected 1"
 grep -qxF -- "$absence_message" "$work/panel.err" ||

@@ -40,7 +40,7 @@ expect_offscreen_window() {
   local panel=$!
   wait_until "$(bounds 2)" read_since || fail "$row: the panel loaded no values ($(($(reads) - before)) read)"
   kill -TERM "$panel"
-  wait_exit "$panel" 10
+  wait_exit "$panel" "$(bounds 2)"
   [[ $status == 143 ]] || fail "$row: exit status $status after SIGTERM, expected 143"
   # A mark of the test's own comes behind anything the panel sent or made,
   # on the monitor and on the accessibility bus alike.

@@ -19,7 +19,7 @@ set_values_and_answer_the_report() {
   xdotool mousemove --window "$window" "${button[@]}" click 1
   local report
   report=$(wait_window DIALOG)
-  xdotool windowfocus --sync "$report" key Return
+  answer_box "$report"
   wait_exit "$panel"
   [[ $status == 2 ]] || fail "exit code $status, expected 2; stderr: $(cat "$err")"
 }
@@ -47,7 +47,7 @@ sim=$!
 open_panel
 kill -9 "$sim"
 wait "$sim" 2>/dev/null || true
-wait_until 10 name_free || fail "the bus kept the killed runtime's name"
+wait_until "$(bounds 2)" name_free || fail "the bus kept the killed runtime's name"
 start_sim
 set_values_and_answer_the_report
 says "Nothing was written."

@@ -7,7 +7,6 @@ start_sim
 "$bin/kesmira" &
 panel=$!
 window=$(wait_window NORMAL)
-sleep 0.3
 type_into "$window" $box_x "${box_y[1]}" 15
 type_into "$window" $box_x "${box_y[2]}" " -300 "
 type_into "$window" $box_x "${box_y[4]}" 007
@@ -22,7 +21,7 @@ writes=$(grep -c '^call SetVariableValue' "$simlog")
 type_into "$window" $box_x "${box_y[3]}" x
 xdotool mousemove --window "$window" "${button[@]}" click 1
 report=$(wait_window DIALOG)
-xdotool windowfocus --sync "$report" key Return
+answer_box "$report"
 wait_exit $panel
 [[ $status == 2 ]] || fail "exit code $status after a bad text, expected 2"
 [[ $(grep -c '^call SetVariableValue' "$simlog") == "$writes" ]] || fail "a bad text was written"

@@ -10,7 +10,8 @@ source "$(dirname "$0")/lib.sh"
 
 pids=()
 stop_row() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
+  kill -CONT "$XVFB_PID" 2>/dev/null
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null && kill "$p" 2>/dev/null || true; done
   pids=()
 }
 trap 'kill -CONT "$XVFB_PID" 2>/dev/null; stop_row; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -29,8 +30,10 @@ held_display() {
   panel_env+=("DISPLAY=127.0.0.1:$(cat "$work/display")" QT_XCB_NO_MITSHM=1)
 }
 
-# Stops the X server for a while once the panel has started.
-stop_x_for() { after_start="kill -STOP $XVFB_PID; sleep $1; kill -CONT $XVFB_PID"; }
+# Stops the X server for a while once the panel has started. The stop is
+# the row's desktop, not a wait: it runs beside the test, which meanwhile
+# waits for the window.
+stop_x_for() { after_start="kill -STOP $XVFB_PID; (sleep $1; kill -CONT $XVFB_PID) & pids+=(\$!)"; }
 
 # A name on the session bus whose owner never answers.
 silent_owner() { start_stalled owner silent-owner "$1"; }
@@ -42,6 +45,8 @@ launcher_of_silent_bus() {
   start_stalled launcher launcher "unix:path=$work/a11y.socket"
 }
 
+window_message_or_end() { [[ -n $(kesmira_windows) ]] || process_ended "$panel"; }
+
 expect_window() {
   local row=$1
   before=$(reads)
@@ -51,13 +56,17 @@ expect_window() {
     $launcher "$bin/kesmira" &
   local panel=$!
   [[ -z $after_start ]] || eval "$after_start"
-  local window
-  window=$(wait_until 30 find_window NORMAL) || fail "$row: no window appeared$(kesmira_windows | grep -q DIALOG && echo '; a message did')"
-  if kesmira_windows | grep -q DIALOG; then fail "$row: a message appeared beside the window"; fi
+  # The desktop's holds, a bound and more each, come on top of the start.
+  # A message instead of the window fails the row as soon as it shows.
+  local window deadline
+  deadline=$(bounds 6)
+  wait_until "$deadline" window_message_or_end || fail "$row: no window appeared in $deadline s"
+  if kesmira_windows | grep -q DIALOG; then fail "$row: a message appeared$(find_window NORMAL >/dev/null && echo ' beside the window')"; fi
+  window=$(find_window NORMAL) || fail "$row: the panel ended before its window appeared"
   local spent=$((($(date +%s%N) - started) / 1000000))
   wait_until "$(bounds 1)" read_since || fail "$row: the window shows no values ($(($(reads) - before)) read)"
   /usr/bin/python3 "$tools/close_window.py" "$window"
-  wait_exit $panel 10
+  wait_exit $panel
   [[ $status == 0 ]] || fail "$row: exit code $status after the window was closed, expected 0"
   echo "$row: the window with its values after $spent ms"
 }

@@ -14,7 +14,8 @@
 //                    prints "connection" for each
 // hello-then-silent  completes the first connection's authentication and
 //                    answers its Hello, as a bus that stops right after a
-//                    client has connected; nothing more, to anyone
+//                    client has connected, and prints "answered Hello";
+//                    nothing more, to anyone
 // silent-owner       owns NAME on the session bus and never reads what it
 //                    is sent, as a service that hangs
 // launcher           owns org.a11y.Bus on the session bus, says that
@@ -323,6 +324,8 @@ int main(int argc, char** argv)
     if (first < 0)
         die("accept failed");
     answerHello(first, readMessage(first, authenticate(first)).get());
+    std::printf("answered Hello\n");
+    std::fflush(stdout);
     held.push_back(first);
     for (;;)
         ::pause();

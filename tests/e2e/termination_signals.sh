@@ -26,7 +26,6 @@ send_signals() {
   local name
   for name in "$@"; do
     kill -s "$name" "$panel"
-    sleep 0.1
   done
 }
 
@@ -76,9 +75,9 @@ during_a_failing_round() {
   for row in "${row_paths[@]:3}"; do
     (($(writes_of "$row") == 0)) || fail "$*: $row written after the refused one"
   done
-  sleep 0.5
+  sleep 0.5  # long enough for an end that should not come
   process_ended "$panel" && fail "$*: the panel ended under its report's box"
-  xdotool windowfocus --sync "$box" key Return
+  answer_box "$box"
   wait_exit "$panel"
   [[ $status == 2 ]] || fail "$*: exit status $status after the report, expected 2"
   echo "during a failing round, $*: the report lists the rows written, then 2"
@@ -91,7 +90,7 @@ outside_round() {
   sim=$!
   start_panel
   send_signals "$1"
-  wait_exit "$panel" 2
+  wait_exit "$panel" "$(bounds 0.4)"
   [[ $status == "${status_of[$1]}" ]] || fail "$1 outside a round: exit status $status, expected ${status_of[$1]}"
   (($(grep -c '^call SetVariableValue' "$simlog") == 0)) || fail "$1 outside a round: a write"
   echo "outside a round, $1: ended at once with $status"
@@ -110,7 +109,7 @@ display_gone() {
   Xvfb -displayfd 3 -screen 0 640x480x24 3>"$fifo" 2>"$work/xvfb.log" &
   xserver=$!
   local number
-  read -r -t 10 number <"$fifo" || fail "no X server of its own: $(cat "$work/xvfb.log")"
+  read -r -t "$(bounds 2)" number <"$fifo" || fail "no X server of its own: $(cat "$work/xvfb.log")"
   DISPLAY=:$number press_and_hold "$@"
   kill "$xserver"
   wait "$xserver" 2>/dev/null
@@ -138,10 +137,10 @@ ignored_at_start() {
   panel=$!
   window=$(wait_window NORMAL)
   send_signals INT
-  sleep 0.5
+  sleep 0.5  # long enough for an end that should not come
   process_ended "$panel" && fail "SIGINT ignored at start: the panel ended"
   send_signals TERM
-  wait_exit "$panel" 2
+  wait_exit "$panel" "$(bounds 0.4)"
   [[ $status == "${status_of[TERM]}" ]] || fail "SIGTERM after an ignored SIGINT: exit status $status"
   echo "SIGINT ignored at start stays ignored; SIGTERM then ends it with $status"
   stop_sim
@@ -157,11 +156,12 @@ during_the_start() {
   wait_until "$(bounds 2)" grep -q '^ready' "$work/stalled.log" || fail "stalled_bus did not start: $(cat "$work/stalled.log")"
   DBUS_SESSION_BUS_ADDRESS=unix:path=$socket env --default-signal=HUP,INT,TERM "$bin/kesmira" 2>"$work/panel.err" &
   panel=$!
-  sleep 1
+  wait_until "$(bounds 2)" grep -q '^answered Hello$' "$work/stalled.log" ||
+    fail "the panel never connected to the stalled bus: $(cat "$work/stalled.log")"
   local sent
   sent=$(date +%s%N)
   send_signals TERM
-  wait_exit "$panel" 10
+  wait_exit "$panel" "$(bounds 2)"
   local spent=$((($(date +%s%N) - sent) / 1000000))
   [[ $status == "${status_of[TERM]}" ]] || fail "SIGTERM during the start: exit status $status; $(report)"
   ((spent < 2000)) || fail "SIGTERM during the start: ended after $spent ms, not at once"

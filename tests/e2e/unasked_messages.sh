@@ -44,7 +44,7 @@ flood_over() {
     wait_until "$(bounds 2)" grep -q '^flooded ' "$log" || fail "$3: a flood never ended"
   done
   grep -h '^flooded ' "$work"/flood-$3-*.log | awk '$2 < 1000 {exit 1}' || fail "$3: no flood was sent"
-  sleep 0.5
+  sleep 0.5  # time for what is still queued to reach the panel, whose peak must not grow
   peak=$(kib "$2" VmHWM)
   ((peak - before < 32768)) || fail "$3: the panel's peak memory grew by $((peak - before)) KiB"
   echo "$3: $1 to $(echo $names | wc -w) connections, peak grew $((peak - before)) KiB"

@@ -18,6 +18,7 @@
 #include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/call_bounds.h"
 #include "tests/support/qt_dialogs.h"
 
 namespace tests::support {
@@ -65,7 +66,7 @@ struct Panel {
 // waits until all of them have stopped, so that no call slips through first.
 inline bool waitStopped(qint64 pid)
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(automation::kCallBound);
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     while (!deadline.hasExpired()) {
         bool all = true;
@@ -90,7 +91,7 @@ public:
     PrivateBus() : previous_(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
     {
         daemon_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (daemon_.waitForStarted() && daemon_.waitForReadyRead(5000))
+        if (daemon_.waitForStarted() && daemon_.waitForReadyRead(boundsMs(1)))
             address_ = daemon_.readLine().trimmed();
         if (!address_.isEmpty())
             qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
@@ -114,7 +115,7 @@ public:
     bool end()
     {
         daemon_.terminate();
-        return daemon_.waitForFinished(5000) || daemon_.state() == QProcess::NotRunning;
+        return daemon_.waitForFinished(boundsMs(1)) || daemon_.state() == QProcess::NotRunning;
     }
 
 private:

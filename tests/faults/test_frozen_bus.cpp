@@ -4,8 +4,11 @@
 // CMakeLists.txt), so that nothing connected before can stand in for the frozen bus.
 #include <QtTest>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "automation/dbus/bus_error.h"
+#include "automation/dbus/bus_owners.h"
 #include "automation/error.h"
 
 #include "tests/faults/panel_fixture.h"
@@ -21,6 +24,59 @@ using tests::support::Panel;
 using tests::support::PrivateBus;
 using tests::support::SimProcess;
 using tests::support::waitStopped;
+
+namespace {
+
+// A monitor on the test's bus that sees each call of a member as the daemon
+// routes it, so that the test can act once a call has gone out.
+class CallWatch {
+public:
+    explicit CallWatch(const std::string& member)
+    {
+        // The bus of the moment, not the one libdbus took its session
+        // bus's address from first.
+        automation::dbus::BusError error;
+        connection_.reset(dbus_connection_open_private(qgetenv("DBUS_SESSION_BUS_ADDRESS").constData(), error.get()));
+        if (!connection_ || !dbus_bus_register(connection_.get(), error.get()))
+            return;
+        dbus_connection_set_exit_on_disconnect(connection_.get(), FALSE);
+        const std::string rule = "type='method_call',member='" + member + "'";
+        const char* rules[] = {rule.c_str()};
+        const char** list = rules;
+        const dbus_uint32_t flags = 0;
+        automation::dbus::unique_message become(dbus_message_new_method_call(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor"));
+        dbus_message_append_args(become.get(), DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &list, 1, DBUS_TYPE_UINT32, &flags,
+                                 DBUS_TYPE_INVALID);
+        automation::dbus::unique_message reply(
+            dbus_connection_send_with_reply_and_block(connection_.get(), become.get(), kBoundMs, error.get()));
+        watching_ = reply != nullptr;
+    }
+
+    bool watching() const { return watching_; }
+
+    // Whether a call came through within `within`.
+    bool seen(std::chrono::milliseconds within)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (DBusMessage* raw = dbus_connection_pop_message(connection_.get())) {
+                const automation::dbus::unique_message message(raw);
+                if (dbus_message_get_type(raw) == DBUS_MESSAGE_TYPE_METHOD_CALL)
+                    return true;
+            }
+            if (!dbus_connection_read_write(connection_.get(), 10))
+                return false;
+        }
+        return false;
+    }
+
+private:
+    automation::dbus::unique_private_connection connection_;
+    bool watching_ = false;
+};
+
+}  // namespace
 
 class TestFrozenBus : public QObject {
     Q_OBJECT
@@ -125,10 +181,14 @@ void TestFrozenBus::busGoneUnderTheWindow()
     QVERIFY(runtime.waitReady());
     Panel panel;
     QVERIFY(panel.loaded);
+    CallWatch writes("SetVariableValue");
+    QVERIFY(writes.watching());
     std::thread ending;
+    // Once the first write has reached the bus; at the end of its bound
+    // if it never does, and the report then says so.
     if (duringTheWrite)
-        ending = std::thread([pid = bus.pid()] {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        ending = std::thread([&writes, pid = bus.pid()] {
+            writes.seen(automation::kCallBound);
             ::kill(pid_t(pid), SIGTERM);
         });
     else

@@ -255,7 +255,7 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
     QCOMPARE(shown, expected);
     if (writing)
         QCOMPARE(runtime.lines().filter(QRegularExpression("^set ")), sets);
-    QVERIFY(runtime.waitForLine("flooded ", 5000));
+    QVERIFY(runtime.waitForLine("flooded "));
     const QString floodLine = runtime.lines().filter(QRegularExpression("^flooded ")).first();
     QVERIFY2(floodLine.section(' ', 1).toLongLong() >= 1000, qPrintable(floodLine));
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/call_bound.h"
 #include "automation/dbus/bus_connection.h"
 #include "automation/dbus/bus_error.h"
 #include "automation/dbus/silent_bus_probe.h"
@@ -23,15 +24,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Long enough for a running daemon to answer on this machine, loaded.
+// Long enough for an answer that should not come from a frozen daemon.
 constexpr int kAnswerMs = 300;
+
+int unread(const BusConnection& connection)
+{
+    int bytes = 0;
+    return ::ioctl(connection.socket(), FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Until more than `before` bytes wait on the socket: the daemon's answer to
+// the question just sent has come. A call bound at most.
+bool answerArrived(const BusConnection& connection, int before)
+{
+    const QDeadlineTimer deadline(automation::kCallBound);
+    while (unread(connection) <= before) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
 
 // The only other connection on the test's bus than `self`.
 std::string otherConnection(DBusConnection* self)
 {
     automation::dbus::unique_message ask(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                                       "org.freedesktop.DBus", "ListNames"));
-    automation::dbus::unique_message reply(dbus_connection_send_with_reply_and_block(self, ask.get(), 5000, nullptr));
+    automation::dbus::unique_message reply(
+        dbus_connection_send_with_reply_and_block(self, ask.get(), int(automation::kCallBound.count()), nullptr));
     char** names = nullptr;
     int count = 0;
     std::string other;
@@ -57,7 +78,7 @@ bool fillWithSignals(const BusConnection& connection, int bytes)
     const std::string payload(4096, 'x');
     const char* text = payload.c_str();
     int waiting = 0;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(automation::kCallBound);
     while (!target.empty() && waiting < bytes && !deadline.hasExpired()) {
         automation::dbus::unique_message signal(dbus_message_new_signal("/flood", "test.Flood", "Unasked"));
         dbus_message_set_destination(signal.get(), target.c_str());
@@ -109,28 +130,32 @@ void TestSilentBusProbe::verdicts()
     PrivateBus bus;
     QVERIFY(bus.running());
     BusConnection connection;
-    QVERIFY(connection.connect(Clock::now() + std::chrono::seconds(5)));
+    QVERIFY(connection.connect(Clock::now() + automation::kCallBound));
     SilentBusProbe probe(connection);
     QVERIFY(probe.usable());
-    if (flooded) {
+    if (flooded)
         QVERIFY(fillWithSignals(connection, 64 * 1024));
-        QTest::qWait(kAnswerMs);
-    }
     // The bus is stopped before the step's question goes out, not after:
-    // a daemon stopped just after it may already have answered.
+    // a daemon stopped just after it may already have answered. A running
+    // daemon's answer is waited for; a frozen one's is given time to show
+    // that it does not come.
     for (int step = 0; step < steps; ++step) {
         if (step == frozenAtStep) {
             bus.freeze();
             QVERIFY(waitStopped(bus.pid()));
         }
-        if (step > 0)
-            QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
-        QTest::qWait(kAnswerMs);
+        if (step == 0)
+            continue;  // the first question goes out at step 1
+        const int before = unread(connection);
+        QVERIFY2(probe.stillAnswers(), qPrintable(QString("step %1").arg(step)));
+        if (frozenAtStep >= 0 && step >= frozenAtStep)
+            QTest::qWait(kAnswerMs);
+        else
+            QVERIFY2(answerArrived(connection, before), qPrintable(QString("no answer at step %1").arg(step)));
     }
     QCOMPARE(probe.stillAnswers(), lastVerdict);
     bus.thaw();
-    QTest::qWait(kAnswerMs);
-    QVERIFY(connection.answers(Clock::now() + std::chrono::seconds(5)));
+    QVERIFY(connection.answers(Clock::now() + automation::kCallBound));
 }
 
 QTEST_GUILESS_MAIN(TestSilentBusProbe)

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 #include <csignal>
 #include <unistd.h>
@@ -149,19 +148,14 @@ void TestWindowFaults::longMessageKeepsTheButtonOnScreen()
     Panel panel(runtime, &realBoxes);
     QRect box;
     QRect button;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!shown)
-            return;
-        answer.stop();
-        box = shown->frameGeometry();
-        QAbstractButton* ok = shown->button(QMessageBox::Ok);
-        button = QRect(ok->mapTo(shown, QPoint(0, 0)), ok->size());
-        ok->click();
-    });
-    answer.start(10);
-    panel.pressSetValues();
+    const bool answered =
+        tests::support::answerMessageBox([&] { panel.pressSetValues(); },
+                                         [&](QMessageBox& shown) {
+                                             box = shown.frameGeometry();
+                                             if (QAbstractButton* ok = shown.button(QMessageBox::Ok))
+                                                 button = QRect(ok->mapTo(&shown, QPoint(0, 0)), ok->size());
+                                         });
+    QVERIFY2(answered, "no message box came");
     QCOMPARE(panel.exitCode(), 2);
     QVERIFY(!box.isEmpty());
     QVERIFY2(box.width() <= 640 && box.height() <= 480,

@@ -9,7 +9,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -527,22 +526,17 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     app::qt::MessageBoxDialogs realBoxes;
     Lookup lookup(&runtime);
     app::qt::Form1 form(lookup, realBoxes, {".", ","});
-    // A real box during Load would wait for an answer until the test's
-    // timeout: it is closed, and the test fails at once with its text.
+    // A real box during Load would wait for an answer: it is answered, and
+    // the test fails at once with its text.
     QString duringLoad;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            duringLoad = box->text();
-            box->done(QMessageBox::Ok);
-        }
-    });
-    closer.start(10);
-    try {
-        form.Load();
-    } catch (const app::ProgramEnd&) {
-    }
-    closer.stop();
+    tests::support::answerMessageBox(
+        [&] {
+            try {
+                form.Load();
+            } catch (const app::ProgramEnd&) {
+            }
+        },
+        [&](QMessageBox& box) { duringLoad = box.text(); });
     QVERIFY2(duringLoad.isEmpty(), qPrintable("a box during Load: " + duringLoad));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -553,23 +547,18 @@ void TestForm1::reportBoxIsModalOverTheWindow()
     QString text;
     bool closedAtOnce = true;
     bool visibleAfterTheClose = false;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        closedAtOnce = form.close();
-        visibleAfterTheClose = form.isVisible();
-        parent = box->parentWidget();
-        modal = box->isModal();
-        format = box->textFormat();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(10);
     QSignalSpy ended(&form, &app::qt::Form1::ended);
-    QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    const bool answered = tests::support::answerMessageBox(
+        [&] { QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton); },
+        [&](QMessageBox& box) {
+            closedAtOnce = form.close();
+            visibleAfterTheClose = form.isVisible();
+            parent = box.parentWidget();
+            modal = box.isModal();
+            format = box.textFormat();
+            text = box.text();
+        });
+    QVERIFY2(answered, "no message box came");
     QCOMPARE(ended.size(), 1);
     QCOMPARE(parent, &form);
     QVERIFY(modal);

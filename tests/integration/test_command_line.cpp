@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "quendra_sim/command_line.h"
+#include "tests/support/call_bounds.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void TestCommandLine::answeredWithoutDisplayOrBus()
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, args);
-    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(process.waitForFinished(tests::support::boundsMs(3)));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), out);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()), err);

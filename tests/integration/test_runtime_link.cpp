@@ -7,6 +7,7 @@
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
 #include "runtime_link/runtime_link.h"
+#include "tests/support/call_bounds.h"
 #include "tests/support/doubles.h"
 #include "tests/support/link_cases.h"
 #include "tests/support/link_failures.h"
@@ -140,7 +141,7 @@ void TestRuntimeLink::busRefusingTheLookupIsAnError()
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(5000));
+    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(tests::support::boundsMs(1)));
     const QByteArray address = daemon.readLine().trimmed();
     int number = 0;
     QString description;

@@ -12,6 +12,7 @@
 #include "automation/dbus/bus_mapping.h"
 #include "platform/linux/qt_text.h"
 #include "runtime_link/contract.h"
+#include "tests/support/call_bounds.h"
 #include "tests/support/sim_process.h"
 
 using tests::support::SimProcess;
@@ -339,7 +340,7 @@ void TestSimBus::stopSignalReleasesTheName()
     QCOMPARE(tests::support::busValue(classId, "ChildPrj\\VAR00001"), QVariant(3.75));  // the demo set
     QVERIFY(hasOwner(classId));
     ::kill(static_cast<pid_t>(sim.pid()), signal);
-    QTRY_VERIFY_WITH_TIMEOUT(!hasOwner(classId), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasOwner(classId), tests::support::boundsMs(1));
     QCOMPARE(sim.terminate(), 0);
     QCOMPARE(sim.stderrText(), QString());
     SimProcess next({"--class-id", classId});
@@ -371,7 +372,7 @@ void TestSimBus::failsWithOneLine()
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(KESMIRA_SIM_PATH), args);
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(tests::support::boundsMs(2)));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
@@ -387,18 +388,18 @@ void TestSimBus::lostBusEndsWithOneLine()
 {
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(5000));
+    QVERIFY(daemon.waitForStarted() && daemon.waitForReadyRead(tests::support::boundsMs(1)));
     const QString address = QString::fromUtf8(daemon.readLine().trimmed());
     QProcess sim;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", address);
     sim.setProcessEnvironment(env);
     sim.start(QStringLiteral(KESMIRA_SIM_PATH), {"--class-id", "Test.Lost.1"});
-    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.waitForReadyRead(tests::support::boundsMs(2)));
     QVERIFY(sim.readAllStandardOutput().startsWith("ready "));
     daemon.kill();
     daemon.waitForFinished();
-    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(sim.waitForFinished(tests::support::boundsMs(1)));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 1);
     QCOMPARE(sim.readAllStandardError(), QByteArray("quendra-sim: the session bus connection was lost\n"));
@@ -451,7 +452,7 @@ void TestSimBus::everyEventIsOneLineForAnyReader()
     QVERIFY(reader.waitForStarted());
     reader.write((lines.join('\n') + '\n').toUtf8());
     reader.closeWriteChannel();
-    QVERIFY(reader.waitForFinished(10000));
+    QVERIFY(reader.waitForFinished(tests::support::boundsMs(2)));
     QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray::number(lines.size()));
 }
 

@@ -24,7 +24,6 @@ xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
 has_packaged_icon "$window"
 wait_sim_line 'call GetVariableValue VAR00001 -> Int16 321'
 wait_sim_line "call GetVariableValue ${row_paths[-1]} -> "
-sleep 0.3
 type_into "$window" $box_x "${box_y[2]}" 1234
 xdotool mousemove --window "$window" "${button[@]}" click 1
 wait_sim_line "call SetVariableValue ${row_paths[-1]} 7 -> "

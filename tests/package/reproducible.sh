@@ -84,14 +84,29 @@ second=$scratch/elsewhere/deeper/k2
 tarball=$scratch/kesmira-release
 mkdir -p "$(dirname "$first")" "$(dirname "$second")"
 
-# The first checkout's build, made once for both cases (each runs in a
-# subshell of its own).
-build_first() {
-  [[ -f $scratch/first-built ]] && return 0
-  checkout "$first" || fail "cannot check the tree out"
-  local why
-  why=$(build "$first" 022 UTC0 C "$jobs") || fail "$why"
-  touch "$scratch/first-built"
+# The three builds run side by side: they share nothing but the tree they
+# were taken from. The first and the second still differ in their time of
+# day (their time zones are 14 hours apart), and the tarball's build is the
+# first's in all but the history.
+#   start_build FOLDER "PREPARE COMMAND" "WHY IT FAILED" UMASK TZ LOCALE JOBS
+# A build that fails, or cannot be prepared, leaves its reason in FOLDER.why.
+start_build() {
+  local folder=$1 prepare=$2 cannot=$3
+  shift 3
+  if $prepare "$folder"; then
+    (why=$(build "$folder" "$@") || echo "$why" >"$folder.why") &
+  else
+    echo "$cannot" >"$folder.why"
+  fi
+}
+start_build "$first" checkout "cannot check the tree out" 022 UTC0 C "$jobs"
+start_build "$second" checkout "cannot check the tree out" 0002 XST-14 "$other_locale" "$((jobs > 1 ? jobs - 1 : 2))"
+start_build "$tarball" unpack "cannot unpack the tarball" 022 UTC0 C "$jobs"
+wait
+
+# built FOLDER: the build in FOLDER ended well, or the case fails with why.
+built() {
+  [[ ! -f $1.why ]] || fail "$(cat "$1.why")"
 }
 
 same_files() {
@@ -103,10 +118,8 @@ same_files() {
 }
 
 two_builds_are_identical() {
-  build_first
-  checkout "$second" || fail "cannot check the tree out"
-  local why
-  why=$(build "$second" 0002 XST-14 "$other_locale" "$((jobs > 1 ? jobs - 1 : 2))") || fail "$why"
+  built "$first"
+  built "$second"
   same_files "$first" "$second"
   local found
   found=$(lintian --pedantic --fail-on error,warning,pedantic "$second"/build/packages/*.changes 2>&1) ||
@@ -115,11 +128,9 @@ two_builds_are_identical() {
 
 # The same environment as the first checkout: only the history differs.
 the_tarball_builds_as_its_checkout() {
-  build_first
-  unpack "$tarball" || fail "cannot unpack the tarball"
+  built "$first"
   grep -qxE '[0-9]+' "$tarball/cmake/commit_time.txt" || fail "the tarball carries no commit time"
-  local why
-  why=$(build "$tarball" 022 UTC0 C "$jobs") || fail "$why"
+  built "$tarball"
   same_files "$first" "$tarball"
 }
 

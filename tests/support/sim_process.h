@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "tests/support/call_bounds.h"
+
 namespace tests::support {
 
 // A running quendra-sim (KESMIRA_SIM_PATH), or another runtime program
@@ -19,19 +21,19 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     // Until the "ready" line; false if it exited or timed out first.
-    bool waitReady(int ms = 10000);
+    bool waitReady(int ms = boundsMs(2));
     // Every complete stdout line so far.
     QStringList lines();
     // Until some line so far starts with prefix (true at once if one does).
-    bool waitForLine(const QString& prefix, int ms = 5000);
+    bool waitForLine(const QString& prefix, int ms = boundsMs(1));
     // How many lines so far start with prefix.
     int count(const QString& prefix);
 
     // SIGTERM, wait; its exit code, or -1 if it crashed or did not exit in
     // time (it is killed then).
-    int terminate(int ms = 5000);
+    int terminate(int ms = boundsMs(1));
     // Until it has ended by itself; false if it still runs after ms.
-    bool waitEnded(int ms = 5000);
+    bool waitEnded(int ms = boundsMs(1));
     // SIGKILL, and waits for the death and for the bus to drop its name.
     void kill();
     void freeze();  // SIGSTOP

@@ -30,7 +30,7 @@ cleanup() {
 no_runtime() {
   start_panel
   box=$(wait_window box) || fail "no message box titled Kesmira appeared"
-  sleep 0.5
+  sleep 0.5  # long enough for a form that should not come
   form_shown && fail "the form appeared although no runtime runs"
   import -window root "$shots/e2e-no-runtime.png" 2>/dev/null
   press_return_in "$box" || fail "Return did not close the message box"

@@ -137,10 +137,12 @@ restarted_between_attach_and_write() { runtime_gone restarted; }
 # the call waits, nor after the report, whose box stays up until answered.
 frozen_then_set_values() {
   start_sim
+  note_screen_cursor
   open_panel
   freeze "$sim_pid"
+  pointer_to_button "$form"
   press_set_values
-  sleep 0.5
+  wait_until "$(bounds 1)" cursor_is_not "$ready" || fail "no wait cursor while the call waits"
   xdotool key space  # the button has the focus since its click
   type_into_text1 "$form" 99
   click_button "$form"
@@ -150,7 +152,7 @@ frozen_then_set_values() {
   check_report 440 "the runtime did not answer 'GetRealTimeDB' within $((call_bound_ms / 1000)) seconds"
   dismiss_and_check_exit  # the runtime still frozen
   kill -CONT "$sim_pid"
-  sleep 1  # the thawed runtime answers what was still queued
+  sleep 1  # long enough for a write still queued in the thawed runtime to show
   grep -q '^call SetVariableValue ' "$simlog" && fail "a write reached the runtime: $(grep '^call Set' "$simlog")"
   never_written "${row_paths[@]}"
 }
@@ -208,6 +210,17 @@ frozen_before_the_panel_starts() {
   kill -CONT "$sim_pid"
 }
 
+# Prints a form that is not the one given, if there is one.
+another_form() {
+  local id w h
+  while read -r id w h; do
+    [[ $id != "$1" ]] && is_form "$w" "$h" && { echo "$id"; return 0; }
+  done < <(kesmira_windows)
+  return 1
+}
+
+writes_reach() { (($(grep -c '^call SetVariableValue ' "$simlog") >= $1)); }
+
 # Two panels attached to one runtime at once, each with its own first value.
 two_panels_each_write_their_rows() {
   start_sim
@@ -216,15 +229,8 @@ two_panels_each_write_their_rows() {
   xdotool windowmove "$first" 0 0
   wine "$bin/kesmira.exe" 2>>"$work/panel2.err" &
   panel2=$!
-  local second=
-  for _ in $(seq 300); do
-    while read -r id w h; do
-      [[ $id != "$first" ]] && is_form "$w" "$h" && second=$id
-    done < <(kesmira_windows)
-    [[ -n $second ]] && break
-    sleep 0.05
-  done
-  [[ -n $second ]] || fail "the second form did not appear"
+  local second
+  second=$(wait_until "$(bounds 3)" another_form "$first") || fail "the second form did not appear"
   xdotool windowmove "$second" 400 300
   wait_until "$(bounds 2)" test "$(grep -cF "call GetVariableValue ${row_paths[-1]} -> " "$simlog")" -ge 2 ||
     fail "the second panel did not read every row"
@@ -234,10 +240,8 @@ two_panels_each_write_their_rows() {
   type_into_text1 "$second" 202
   click_button "$first"
   click_button "$second"
-  for _ in $(seq 200); do
-    (($(grep -c '^call SetVariableValue ' "$simlog") >= 2 * ${#row_paths[@]})) && break
-    sleep 0.05
-  done
+  wait_until "$(bounds 2)" writes_reach $((2 * ${#row_paths[@]})) ||
+    fail "$(grep -c '^call SetVariableValue ' "$simlog") writes, expected $((2 * ${#row_paths[@]}))"
   local row count
   for row in 'VAR00001 101' 'VAR00001 202'; do
     count=$(grep -c "^call SetVariableValue $row -> " "$simlog")

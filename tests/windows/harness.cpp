@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,17 @@ bool selected(const std::string& name)
 }  // namespace
 
 void fail(const std::string& why) { throw CaseFailed{why}; }
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds within)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + ULONGLONG(within.count());
+    while (!done()) {
+        if (::GetTickCount64() > deadline)
+            return false;
+        ::Sleep(10);
+    }
+    return true;
+}
 
 int runCases(std::string_view suite, const std::vector<Case>& cases, const std::function<void()>& beforeSummary)
 {

@@ -5,6 +5,7 @@
 // a last line "N passed, M failed" alone, which tests/windows/run.sh adds up.
 // KESMIRA_CASES=TEXT runs only the cases whose "suite: case" contains TEXT.
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -53,6 +54,10 @@ void addRows(std::vector<Case>& cases, const std::string& group, const std::vect
     for (const Row& row : rows)
         cases.push_back({group + " " + row.name, [row, test] { test(row); }});
 }
+
+// Whether `done` comes true within `within` on the clock, however long each
+// question takes; asked again every few milliseconds.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds within);
 
 // Runs every case, catching what each raises; the exit code for main.
 // `beforeSummary` may print notes of its own between the cases and the

@@ -132,11 +132,11 @@ shortcut_starts_the_panel() {
   [[ -n $lnk ]] || fail "no shortcut"
   sim_start "$log" || fail "quendra-sim.exe did not start: $(cat "$log")"
   wine start /unix "$lnk" >/dev/null 2>&1 || fail "wine start cannot open $lnk"
-  wait_until 30 grep -qF "call GetVariableValue ${row_paths[-1]} -> " "$log" ||
+  wait_until "$(bounds 6)" grep -qF "call GetVariableValue ${row_paths[-1]} -> " "$log" ||
     fail "the panel never read the stand-in: $(tail -n 3 "$log")"
   [[ -n $(installed_panels) ]] || fail "the panel that read is not the installed one"
   wine taskkill /im kesmira.exe >/dev/null 2>&1 || fail "no kesmira.exe to close"
-  wait_until 20 no_installed_panel || fail "the panel did not end when closed"
+  wait_until "$(bounds 4)" no_installed_panel || fail "the panel did not end when closed"
 }
 
 # The same version again is a repair of the one installed; a newer version

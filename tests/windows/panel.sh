@@ -59,22 +59,26 @@ form_shown() {
   return 1
 }
 
-# Without a window manager nothing hands out the keyboard focus, and Wine
-# takes an X focus change a moment after it happens: keep giving the box the
-# focus and pressing Return until the box is gone.
-press_return_in() {
-  local box=$1
-  for _ in $(seq 20); do
-    xdotool windowfocus "$box" 2>/dev/null || return 0
-    sleep 0.3
-    xdotool key Return
-    sleep 0.2
-    xdotool search --onlyvisible --name '^Kesmira$' 2>/dev/null | grep -qx "$box" || return 0
-  done
-  return 1
+box_gone() { ! xdotool search --onlyvisible --name '^Kesmira$' 2>/dev/null | grep -qx "$1"; }
+
+# One try at answering a box: the focus to it, and Return once Wine has had
+# a moment to take the focus (which shows nowhere outside Wine); succeeds
+# when the box is then gone.
+return_closes() {
+  xdotool windowfocus "$1" 2>/dev/null || return 0
+  sleep 0.3
+  xdotool key Return
+  wait_until "$(bounds 0.1)" box_gone "$1"
 }
 
-# A click puts the focus into the box; Ctrl+A selects what is there.
+# Without a window manager nothing hands out the keyboard focus, and Wine
+# takes an X focus change a moment after it happens: keep giving the box the
+# focus and pressing Return until the box is gone, two call bounds at most.
+press_return_in() { wait_until "$(bounds 2)" return_closes "$1"; }
+
+# A click puts the focus into the box; Ctrl+A selects what is there. Wine
+# moves the focus a moment after the click, and shows it nowhere outside,
+# so the keys wait that moment.
 type_into_text1() {
   local form=$1 text=$2
   xdotool mousemove --window "$form" "$(px "${text1_twips[0]}")" "$(px "${text1_twips[1]}")" click 1
@@ -88,7 +92,7 @@ click_button() {
 }
 
 # Alt+F4 in the focused form is the system menu's Close, as the caption's
-# close button would be.
+# close button would be; the keys wait for Wine's focus as above.
 close_form() {
   xdotool mousemove --window "$1" "$(px "${text1_twips[0]}")" "$(px "${text1_twips[1]}")" click 1
   sleep 0.2
@@ -98,6 +102,19 @@ close_form() {
 start_panel() {
   wine "$bin/kesmira.exe" 2>>"$work/panel.err" &
   panel=$!
+}
+
+# The cursor where the pointer is while no form is up: the screen's own,
+# which the form's replaces once the pointer is over it.
+note_screen_cursor() { screen_cursor=$(cursor_image); }
+
+# pointer_to_button FORM: the pointer over "Set Values", once the form's own
+# cursor shows there (note_screen_cursor before the panel started); sets
+# $ready to that cursor.
+pointer_to_button() {
+  xdotool mousemove --window "$1" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")"
+  wait_until "$(bounds 1)" cursor_is_not "$screen_cursor" || fail "the pointer over the form still shows the screen's cursor"
+  ready=$(cursor_image)
 }
 
 start_sim() {

@@ -39,13 +39,13 @@ press_and_hold() {
   click_button "$form"
 }
 
+writes_reach() { (($(writes) >= $1)); }
+
 # The round wrote every row once, with what the boxes held when it began.
 wrote_every_row_once() {
   local row
-  for _ in $(seq 100); do
-    (($(writes) >= ${#row_paths[@]})) && break
-    sleep 0.05
-  done
+  wait_until "$(bounds 1)" writes_reach ${#row_paths[@]} ||
+    fail "$(writes) writes, expected ${#row_paths[@]}: $(grep '^call Set' "$simlog" | tr '\n' '|')"
   sleep 0.5  # a second round, if one had started, would write now
   for row in "${row_paths[@]}"; do
     (($(writes_of "$row") == 1)) || fail "$row written $(writes_of "$row") times: $(grep '^call Set' "$simlog" | tr '\n' '|')"
@@ -94,7 +94,7 @@ during_a_failing_write_the_report_stays() {
   send "$1"
   local box
   box=$(wait_window box) || fail "no message box appeared; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  sleep 1
+  sleep 1  # long enough for a close that should not come
   find_window box >/dev/null || fail "the box vanished unanswered"
   process_ended "$panel" && fail "the panel ended under its box"
   press_return_in "$box" || fail "Return did not close the message box"
@@ -113,7 +113,7 @@ outside_a_round_the_end_is_at_once() {
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
   wait_loaded
   send "$1"
-  wait_exit "$panel" 5
+  wait_exit "$panel" "$(bounds 1)"
   [[ $status == 0 ]] || fail "exit code $status, expected 0"
   panel=
   (($(writes) == 0)) || fail "$(writes) writes"
@@ -127,28 +127,25 @@ input_during_a_write() {
   local text2 ready busy
   read -ra text2 <<<"$(box_twips 2)"
   start_sim --hold-first-write "$hold_ms"
+  note_screen_cursor
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
   wait_loaded
-  xdotool mousemove --window "$form" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")"
-  sleep 0.3
-  ready=$(cursor_image)
+  pointer_to_button "$form"
   xdotool click 1
   wait_sim_line 'changed VAR00001 Int16 12 -> Int16 12'
-  wait_until 2 cursor_is_not "$ready" || fail "no wait cursor while the write is held"
+  wait_until "$(bounds 1)" cursor_is_not "$ready" || fail "no wait cursor while the write is held"
   xdotool mousemove --window "$form" "$(px "${text2[0]}")" "$(px "${text2[1]}")" click 1
   xdotool type --delay 20 -- 99
   xdotool mousemove --window "$form" "$(px "${button_twips[0]}")" "$(px "${button_twips[1]}")" \
     click 1 sleep 0.1 click 1 key space
   busy=$(cursor_image)
   wrote_every_row_once
-  wait_until 2 cursor_is_not "$busy" || fail "the wait cursor stayed after the round"
+  wait_until "$(bounds 1)" cursor_is_not "$busy" || fail "the wait cursor stayed after the round"
   no_box
   xdotool click 1
-  for _ in $(seq 100); do
-    (($(writes) >= 2 * ${#row_paths[@]})) && break
-    sleep 0.05
-  done
+  wait_until "$(bounds 1)" writes_reach $((2 * ${#row_paths[@]})) ||
+    fail "$(writes) writes after a click after the round, expected $((2 * ${#row_paths[@]}))"
   local twice
   twice=$(grep -cxF 'call SetVariableValue VAR00002 -5 -> Boolean true' "$simlog")
   ((twice == 2)) || fail "VAR00002 written with -5 $twice times in two rounds: $(grep '^call Set' "$simlog" | tr '\n' '|')"

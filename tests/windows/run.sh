@@ -5,12 +5,13 @@
 # prefix take turns, since they share its registry and running object
 # table: the COM backend in-process, RuntimeLink against real
 # quendra-sim.exe processes, the bound on a call in-process, the
-# differential conversion test under three user locales, the window's own
-# test, its records in the event log and the stand-in as a program, then the
-# end-to-end run of kesmira.exe, its fault cases (the runtime killed, frozen,
-# restarted or holding Null under it) and the messages another program sends
-# it during a round. The window's captions in the common fonts run beside them, in a
-# prefix of their own. Exits non-zero when any test failed.
+# differential conversion test under three user locales, the window's
+# records in the event log and the stand-in as a program, then the
+# end-to-end run of kesmira.exe. Beside them, each in a prefix of its own:
+# the window's own test, its captions in the common fonts, its fault cases
+# (the runtime killed, frozen, restarted or holding Null under it) and the
+# messages another program sends it during a round. Exits non-zero when any
+# test failed.
 #
 #   tests/windows/run.sh BUILD_WINDOWS [BUILD_LINUX] [CTEST ARGUMENT...]
 #
@@ -26,4 +27,4 @@ if (($# >= 1)) && [[ $1 != -* ]]; then
   cmake -DKESMIRA_LINUX_BUILD="$(cd "$1" && pwd)" "$build_windows" >/dev/null || exit 1
   shift
 fi
-ctest --test-dir "$build_windows" --output-on-failure -L windows -j 4 "$@"
+ctest --test-dir "$build_windows" --output-on-failure -L windows -j 5 "$@"

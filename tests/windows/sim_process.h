@@ -6,7 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/call_bound.h"
+
 namespace tests::windows {
+
+// One call bound, in the milliseconds that the waits take.
+inline constexpr DWORD kBoundMs = DWORD(automation::kCallBound.count());
 
 // A running quendra-sim.exe (or another program), the one beside the test
 // program, with its
@@ -23,9 +28,9 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     // Until the "ready" line; false if it exited or timed out first.
-    bool waitReady(DWORD ms = 10000);
+    bool waitReady(DWORD ms = 2 * kBoundMs);
     // Until some stdout line starts with prefix.
-    bool waitForLine(std::string_view prefix, DWORD ms = 5000);
+    bool waitForLine(std::string_view prefix, DWORD ms = kBoundMs);
     // How many stdout lines so far start with prefix.
     int count(std::string_view prefix);
     std::vector<std::string> lines();
@@ -33,9 +38,9 @@ public:
 
     // Asks it to stop as a console close would, by posting WM_QUIT to its
     // message loop; its exit code, or -1 when it did not end in time.
-    int stop(DWORD ms = 5000);
+    int stop(DWORD ms = kBoundMs);
     // Its exit code once it has ended by itself; -1 after ms.
-    int waitExit(DWORD ms = 5000);
+    int waitExit(DWORD ms = kBoundMs);
     void kill();  // TerminateProcess, and waits for the end
 
 private:

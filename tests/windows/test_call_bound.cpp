@@ -36,13 +36,23 @@ constexpr DWORD kForever = INFINITE;
 class SlowObject : public IDispatch {
 public:
     SlowObject(DWORD namesMs, DWORD invokeMs, IDispatch* answer = nullptr)
-        : namesMs_(namesMs), invokeMs_(invokeMs), answer_(answer), letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : namesMs_(namesMs),
+          invokeMs_(invokeMs),
+          answer_(answer),
+          letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          entered_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
     }
-    ~SlowObject() { CloseHandle(letGo_); }
+    ~SlowObject()
+    {
+        CloseHandle(letGo_);
+        CloseHandle(entered_);
+    }
 
     void release() { SetEvent(letGo_); }
     int invoked() const { return invoked_; }
+    // Whether an Invoke has begun within `ms`.
+    bool entered(DWORD ms) const { return WaitForSingleObject(entered_, ms) == WAIT_OBJECT_0; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
@@ -71,6 +81,7 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                                      UINT*) override
     {
+        SetEvent(entered_);
         WaitForSingleObject(letGo_, invokeMs_);
         ++invoked_;
         if (answer_) {
@@ -89,6 +100,7 @@ private:
     DWORD invokeMs_;
     IDispatch* answer_;
     HANDLE letGo_;
+    HANDLE entered_;
     std::atomic<ULONG> references_{1};
     std::atomic<int> invoked_{0};
 };
@@ -203,8 +215,10 @@ void waitingWindowPaintsButTakesNoInput()
     counted.paints = 0;
     auto* object = new SlowObject(0, 1500);
     std::atomic<bool> sentAnswered{false};
+    std::atomic<bool> waiting{false};
+    // Once the call waits in the object, not before.
     std::thread other([&] {
-        Sleep(300);
+        waiting = object->entered(DWORD(automation::kCallBound.count()));
         InvalidateRect(window, nullptr, TRUE);
         PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
         PostMessageW(window, WM_LBUTTONDOWN, 0, 0);
@@ -218,6 +232,7 @@ void waitingWindowPaintsButTakesNoInput()
         outcome = callOnce(panelSide);
     }
     other.join();
+    check(waiting, "the call never reached the object");
     const int postedDuring = counted.posted;
     takeAllMessages();
     DestroyWindow(window);
@@ -244,8 +259,7 @@ void callAfterASilentOneIsAnswered()
         second = callOnce(quickSide);
     }
     silent->release();
-    for (int i = 0; i < 100 && silent->invoked() == 0; ++i)
-        Sleep(10);
+    tests::windows::waitUntil([&] { return silent->invoked() != 0; }, automation::kCallBound);
     checkEqual(first.number, 440, "the silent call");
     checkEqual(second.number, 0, "the next call (" + second.description + ")");
     check(second.seconds < 1.0, "the next call took " + std::to_string(second.seconds) + " s");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "automation/call_bound.h"
 #include "platform/win32/command_line_words.h"
 #include "platform/win32/text.h"
 #include "tests/windows/harness.h"
@@ -45,16 +46,18 @@ BOOL CALLBACK takeBoxOf(HWND window, LPARAM param)
     return FALSE;
 }
 
+// A Wine program's start on a loaded machine, and the panel's look for the
+// runtime, within a few call bounds.
 HWND waitForBox(tests::windows::SimProcess& program)
 {
-    const ULONGLONG deadline = ::GetTickCount64() + 15000;
-    for (;;) {
-        Search search{program.id(), nullptr};
-        ::EnumWindows(takeBoxOf, reinterpret_cast<LPARAM>(&search));
-        if (search.found || ::GetTickCount64() > deadline)
-            return search.found;
-        ::Sleep(50);
-    }
+    Search search{program.id(), nullptr};
+    tests::windows::waitUntil(
+        [&] {
+            ::EnumWindows(takeBoxOf, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        3 * automation::kCallBound);
+    return search.found;
 }
 
 std::string windowText(HWND window)

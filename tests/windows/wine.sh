@@ -74,10 +74,10 @@ sim_start() {
   grep -q '^ready ' "$log"
 }
 
-# Waits for a process of ours to end, about 10 s; sets $sim_status to its
-# exit code, or to "running" (it is then killed).
+# Waits for a process of ours to end, two call bounds at most; sets
+# $sim_status to its exit code, or to "running" (it is then killed).
 wait_end() {
-  wait_exit "$1" 10
+  wait_exit "$1" "$(bounds 2)"
   sim_status=$status
   if [[ $status == running ]]; then
     kill -9 "$1" 2>/dev/null
