@@ -1,11 +1,12 @@
 #include "app/command_line.h"
 
-#include <array>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
 #include "app/failure_text.h"
 #include "app/standard_error.h"
+#include "automation/call_bound.h"
 #include "exchange/variable_binding.h"
 #include "platform/escaped_line.h"
 
@@ -44,13 +45,17 @@ constexpr const char* kExitCodes =
 constexpr const char* kManual = "The manual: man kesmira\n";
 #endif
 
-// The help text names as many variables as the binding table has.
+// The help text names as many variables as the binding table has, in the
+// word the build gives for the count, as the manual page and the other
+// shipped texts do.
+static_assert(exchange::kBindings.size() == KESMIRA_ROW_COUNT, "the build counted another number of rows");
+// The manual page and the README give the bound in whole seconds.
+static_assert(automation::kCallBound == std::chrono::seconds(KESMIRA_CALL_BOUND_SECONDS),
+              "the build read another call bound, or one of no whole seconds");
+
 std::string whatText()
 {
-    static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
-                                                                "five", "six", "seven", "eight", "nine"};
-    const std::size_t count = exchange::kBindings.size();
-    const std::string words = count < kWords.size() ? std::string(kWords[count]) : std::to_string(count);
+    const std::string_view words = KESMIRA_ROW_COUNT_WORD;
     std::string text;
     std::size_t from = 0;
     for (std::size_t at = kWhat.find("%s"); at != std::string_view::npos; at = kWhat.find("%s", from)) {

@@ -78,11 +78,13 @@ std::string whatWasWritten(const RowError& error)
     return text;
 }
 
+}  // namespace
+
 // Advice only where the panel itself found out what it says: a number that
 // the runtime raised as its own error proves nothing.
-std::string whatToDoNext(const automation::Error& error)
+std::string_view adviceFor(automation::Error::Finding finding)
 {
-    switch (error.finding()) {
+    switch (finding) {
     case automation::Error::Finding::RuntimeGone:
         return "Quendra is no longer running. Start it, then start Kesmira again.";
     case automation::Error::Finding::BusGone:
@@ -100,6 +102,10 @@ std::string whatToDoNext(const automation::Error& error)
     default: return {};
     }
 }
+
+namespace {
+
+std::string whatToDoNext(const automation::Error& error) { return std::string(adviceFor(error.finding())); }
 
 // Where start-up stopped, when a lookup failed otherwise than by finding
 // nothing: whether a runtime runs is then unknown, and must not be denied.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/failure_report.h"
+#include "automation/error.h"
 #include "exchange/row_error.h"
 
 namespace app {
@@ -27,6 +28,10 @@ FailureTexts failureTexts(std::exception_ptr error);
 // Where a round stopped on a row, as its report says it: "Set Values stopped
 // while writing VAR00002."
 std::string whereItStopped(const exchange::RowError& error);
+
+// What a report advises the operator to do after an error of a finding the
+// panel made itself; empty for the rest.
+std::string_view adviceFor(automation::Error::Finding finding);
 
 // A text as a report shows it: escaped into one line, and cut after
 // `characters` characters, followed by `cutMark` when it was cut.

@@ -35,6 +35,27 @@ load_product_facts() {
   source "$1"
 }
 
+# paths_from N: the rows' paths from row N on (0 is the first), as a report
+# lists them: "VAR00002, ChildPrj\VAR00001".
+paths_from() {
+  local IFS=,
+  local joined="${row_paths[*]:$1}"
+  echo "${joined//,/, }"
+}
+
+# rows_holding VALUE [N=VALUE...]: the stand-in's arguments for a variable
+# per row, one a line, each holding VALUE but row N (1 is the first) the
+# value given for it.
+rows_holding() {
+  local value=$1 arg row
+  local -A given=()
+  shift
+  for arg in "$@"; do given[${arg%%=*}]=${arg#*=}; done
+  for ((row = 1; row <= ${#row_paths[@]}; row++)); do
+    echo "${row_paths[row - 1]}=${given[$row]:-$value}"
+  done
+}
+
 # bounds N: N call bounds, in seconds, for a deadline. A deadline in bounds
 # follows the product's own: a step that makes one call waits for it at most
 # a bound, and the machine's own delays get a bound or more on top.

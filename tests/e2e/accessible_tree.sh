@@ -42,6 +42,6 @@ for child in $(children "$window"); do
     "push button") button=$(name "$child") ;;
   esac
 done
-[[ ${boxes[*]} == "VAR00001 VAR00002 VAR00001 (Child) VAR00002 (Child)" ]] || fail "the boxes are: ${boxes[*]}"
-[[ $button == "Set Values" ]] || fail "the button is '$button'"
-echo "accessible tree: four boxes named by their labels, and the button"
+[[ ${boxes[*]} == "${box_names[*]}" ]] || fail "the boxes are: ${boxes[*]}"
+[[ $button == "$button_caption" ]] || fail "the button is '$button'"
+echo "accessible tree: ${#boxes[@]} boxes named by their labels, and the button"

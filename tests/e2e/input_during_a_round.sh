@@ -30,14 +30,15 @@ xdotool mousemove --window "$window" "${button[@]}" click 1 sleep 0.1 click 1 ke
 busy=$(cursor_image)
 kill -CONT "$sim"
 
-wait_until "$(bounds 1)" writes_reach 4 || fail "the round did not write every row: $(cat "$simlog")"
+rows=${#row_paths[@]}
+wait_until "$(bounds 1)" writes_reach "$rows" || fail "the round did not write every row: $(cat "$simlog")"
 wait_until "$(bounds 1)" cursor_is_not "$busy" || fail "the wait cursor stayed after the round"
 sleep 1  # a second round, had one started, would write now
-[[ $(writes) == 4 ]] || fail "$(writes) writes for one round: $(grep '^call SetVariableValue' "$simlog" | tr '\n' '|')"
+[[ $(writes) == "$rows" ]] || fail "$(writes) writes for one round: $(grep '^call SetVariableValue' "$simlog" | tr '\n' '|')"
 [[ $(cursor_image) == "$ready" ]] || fail "the cursor after the round is not the one before it"
 
 xdotool click 1
-wait_until "$(bounds 1)" writes_reach 8 || fail "a click after the round wrote nothing"
+wait_until "$(bounds 1)" writes_reach $((2 * rows)) || fail "a click after the round wrote nothing"
 [[ $(held VAR00002) == "int16 -5" ]] || fail "VAR00002 holds $(held VAR00002): the digits typed during the round stayed"
 process_ended $panel && fail "the panel ended"
-echo "input during a round: the wait cursor, then four writes and no typed digits; the next click writes again"
+echo "input during a round: the wait cursor, then a write per row and no typed digits; the next click writes again"

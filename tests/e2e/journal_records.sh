@@ -97,6 +97,10 @@ record() {
   echo "$lines"
 }
 
+rows=${#row_paths[@]}
+# A text as the listener shows it in a record: a backslash doubled.
+as_listed() { echo "${1//\\/\\\\}"; }
+
 # expect_record NAME=VALUE...: one record holds them all.
 expect_record() { record "$@" >/dev/null; }
 
@@ -113,7 +117,7 @@ a_whole_round_leaves_a_record_per_row_and_one_for_the_round() {
   start_panel
   type_into "$window" $box_x "${box_y[2]}" " 40 "
   press_set_values
-  wait_records 5
+  wait_records $((rows + 1))
   no_malformed
   local runtime="KESMIRA_RUNTIME=Quendra.Document.10.1" bus="KESMIRA_BUS_NAME=$runtime_bus"
   expect_record "MESSAGE=Kesmira wrote VAR00002 = 40 (read -5 at start): written" "KESMIRA_VARIABLE=VAR00002" \
@@ -122,14 +126,14 @@ a_whole_round_leaves_a_record_per_row_and_one_for_the_round() {
   expect_record "KESMIRA_VARIABLE=VAR00001" "KESMIRA_READ=12" "KESMIRA_WRITTEN=12" "KESMIRA_RESULT=written"
   expect_record 'KESMIRA_VARIABLE=ChildPrj\\VAR00001' "KESMIRA_READ=3.75" "KESMIRA_WRITTEN=4" "$runtime" "$bus"
   expect_record 'KESMIRA_VARIABLE=ChildPrj\\VAR00002' "KESMIRA_WRITTEN=7" "KESMIRA_RESULT=written"
-  expect_record "MESSAGE=Kesmira's Set Values wrote 4 of 4 values" "MESSAGE_ID=dcd8037ac5a448a5b1cf7961c600684f" \
-    "KESMIRA_RESULT=written" 'KESMIRA_WRITTEN_ROWS=VAR00001, VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002' \
+  expect_record "MESSAGE=Kesmira's Set Values wrote $rows of $rows values" "MESSAGE_ID=dcd8037ac5a448a5b1cf7961c600684f" \
+    "KESMIRA_RESULT=written" "KESMIRA_WRITTEN_ROWS=$(as_listed "$(paths_from 0)")" \
     "PRIORITY=6" "$runtime" "$bus"
   ! grep -qE 'KESMIRA_(ERROR|UNWRITTEN_ROWS)=' "$journal" || fail "a whole round recorded an error: $(cat "$journal")"
   /usr/bin/python3 "$tools/close_window.py" "$window"
   wait_exit $panel
   [[ $status == 0 ]] || fail "the panel ended with $status, expected 0"
-  [[ $(record_count) == 5 ]] || fail "$(record_count) records, expected 5 (none of start-up or closing)"
+  [[ $(record_count) == $((rows + 1)) ]] || fail "$(record_count) records, expected $((rows + 1)) (none of start-up or closing)"
   [[ $(record_notes) == 0 ]] || fail "the panel noted a lost record: $(cat "$work/panel.err")"
 }
 
@@ -149,7 +153,7 @@ a_refused_row_is_recorded_with_its_error_and_the_rest_unsent() {
   [[ $refused == *"	MESSAGE=Kesmira wrote VAR00002 = -5 (read -5 at start): refused (error ${BASH_REMATCH[1]})	"* ]] ||
     fail "the refused row's message: $refused"
   expect_record "MESSAGE_ID=dcd8037ac5a448a5b1cf7961c600684f" "KESMIRA_RESULT=refused" "KESMIRA_VARIABLE=VAR00002" \
-    "KESMIRA_WRITTEN_ROWS=VAR00001" 'KESMIRA_UNWRITTEN_ROWS=VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002' \
+    "KESMIRA_WRITTEN_ROWS=VAR00001" "KESMIRA_UNWRITTEN_ROWS=$(as_listed "$(paths_from 1)")" \
     "PRIORITY=4"
   dismiss_report
   [[ $(record_count) == 3 ]] || fail "$(record_count) records, expected 3: $(cat "$journal")"
@@ -167,7 +171,7 @@ a_write_not_confirmed_is_recorded_as_such() {
     "MESSAGE_ID=0ddf6ac3a5984015ad939e9474c5a6fb" "KESMIRA_VARIABLE=VAR00001" "KESMIRA_RESULT=not confirmed" \
     "KESMIRA_ERROR=440" "PRIORITY=4" "KESMIRA_BUS_NAME=$runtime_bus"
   expect_record "MESSAGE_ID=dcd8037ac5a448a5b1cf7961c600684f" "KESMIRA_RESULT=not confirmed" \
-    'KESMIRA_UNWRITTEN_ROWS=VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002'
+    "KESMIRA_UNWRITTEN_ROWS=$(as_listed "$(paths_from 1)")"
   ! grep -q 'KESMIRA_WRITTEN_ROWS=' "$journal" || fail "a write not confirmed was counted as written: $(cat "$journal")"
   dismiss_report
   no_malformed
@@ -204,7 +208,7 @@ a_start_up_without_a_runtime_leaves_one_record() {
   wait_records 1
   [[ $(record_count) == 1 ]] || fail "$(record_count) records, expected 1: $(cat "$journal")"
   expect_record "MESSAGE=Kesmira found no running Quendra at start-up" "MESSAGE_ID=1ae072ce7b444d7ea33ab202f378faac" \
-    "PRIORITY=6" "SYSLOG_IDENTIFIER=kesmira" "KESMIRA_REASON=Unable to find Quendra! Check if it's running."
+    "PRIORITY=6" "SYSLOG_IDENTIFIER=kesmira" "KESMIRA_REASON=$absence_message"
   no_malformed
 }
 
@@ -220,10 +224,10 @@ journal_that_takes_nothing() {
   start_panel
   type_into "$window" $box_x "${box_y[1]}" 21
   press_set_values
-  wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> '
+  wait_sim_line "call SetVariableValue ${row_paths[-1]} "
   type_into "$window" $box_x "${box_y[1]}" 22
   press_set_values
-  wait_until "$(bounds 2)" writes_made 8 ||
+  wait_until "$(bounds 2)" writes_made $((2 * rows)) ||
     fail "the second round did not write: $(cat "$simlog")"
   [[ $(held VAR00001) == "int16 22" ]] || fail "VAR00001 holds $(held VAR00001)"
   /usr/bin/python3 "$tools/close_window.py" "$window"

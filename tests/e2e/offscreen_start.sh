@@ -2,7 +2,7 @@
 # The panel on the toolkit's offscreen platform, beside accessibility
 # services that never answer: offscreen the toolkit starts no accessibility
 # bridge, so the panel asks them nothing either, and nothing of the start
-# waits on them. Each row must load the four values with no message sent to
+# waits on them. Each row must load every value with no message sent to
 # the accessibility launcher's name and no connection made to an
 # accessibility bus, then end on SIGTERM as a close does.
 source "$(dirname "$0")/lib.sh"
@@ -16,7 +16,7 @@ trap 'stop_row; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 start_sim
 reads() { grep -c '^call GetVariableValue' "$simlog" || true; }
-read_since() { (($(reads) - before >= 4)); }
+read_since() { (($(reads) - before >= ${#row_paths[@]})); }
 
 silent_owner() { start_stalled owner silent-owner org.a11y.Bus; }
 launcher_of_silent_bus() {
@@ -54,7 +54,7 @@ expect_offscreen_window() {
     wait_until "$(bounds 1)" grep -q '^connection' "$work/a11y.log" || fail "$row: the accessibility bus took no mark"
     (($(grep -c '^connection' "$work/a11y.log") == 1)) || fail "$row: a connection was made to the accessibility bus"
   fi
-  echo "$row: the four values, and nothing asked of accessibility"
+  echo "$row: every row's value, and nothing asked of accessibility"
 }
 
 # row | how accessibility is made

@@ -11,7 +11,7 @@ open_panel() {
   "$bin/kesmira" 2>"$err" &
   panel=$!
   window=$(wait_window NORMAL)
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
+  wait_sim_line "call GetVariableValue ${row_paths[-1]} -> "
 }
 
 # Clicks "Set Values", answers the report and expects the end with 2.
@@ -36,7 +36,8 @@ open_panel
 set_values_and_answer_the_report
 says "Already written: VAR00001."
 says "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value)."
-says "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002."
+says "Not written: $(paths_from 2)."
+says "$advice_runtime_gone"
 grep -qF 'Nothing was written' "$err" && fail "the report denies the write: $(tr '\n' '|' <"$err")"
 wait_sim_line 'changed VAR00002 Int16 -5 -> Int16 -5'
 wait_sim_line 'left without answering write 2'
@@ -50,6 +51,6 @@ wait_until "$(bounds 2)" name_free || fail "the bus kept the killed runtime's na
 start_sim
 set_values_and_answer_the_report
 says "Nothing was written."
-says "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place."
+says "$advice_started_anew"
 grep -q '^call ' "$simlog" && fail "the new runtime got a call: $(grep '^call ' "$simlog" | head -1)"
 echo "round outcomes: a write left unanswered is not confirmed; a runtime started anew is named so"

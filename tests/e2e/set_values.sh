@@ -11,7 +11,7 @@ type_into "$window" $box_x "${box_y[1]}" 15
 type_into "$window" $box_x "${box_y[2]}" " -300 "
 type_into "$window" $box_x "${box_y[4]}" 007
 xdotool mousemove --window "$window" "${button[@]}" click 1
-wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> '
+wait_sim_line "call SetVariableValue ${row_paths[-1]} "  # the round is over
 [[ $(held VAR00001) == "int16 15" ]] || fail "VAR00001 holds $(held VAR00001)"
 [[ $(held VAR00002) == "int16 -300" ]] || fail "VAR00002 holds $(held VAR00002)"
 [[ $(held 'ChildPrj\VAR00001') == "int16 4" ]] || fail "ChildPrj\\VAR00001 holds $(held 'ChildPrj\VAR00001')"

@@ -8,7 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 
 readonly hold_ms=1500
-readonly rows=(VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002')
 declare -A status_of=([HUP]=129 [INT]=130 [TERM]=143)
 
 writes_of() { grep -cF "call SetVariableValue $1 " "$simlog" || true; }
@@ -20,7 +19,7 @@ start_panel() {
   env --default-signal=HUP,INT,TERM "$bin/kesmira" 2>"$work/panel.err" &
   panel=$!
   window=$(wait_window NORMAL)
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
+  wait_sim_line "call GetVariableValue ${row_paths[-1]} -> "
 }
 
 send_signals() {
@@ -52,12 +51,12 @@ during_write() {
   (($(writes_of VAR00002) == 0)) || fail "$*: the first write was not held while the signals came"
   process_ended "$panel" && fail "$*: the panel ended inside the held write"
   wait_exit "$panel"
-  for row in "${rows[@]}"; do
+  for row in "${row_paths[@]}"; do
     (($(writes_of "$row") == 1)) || fail "$*: $row written $(writes_of "$row") times"
   done
   [[ $status == "$expected" ]] || fail "$*: exit status $status, expected $expected"
   grep -q '^Run-time error' "$work/panel.err" && fail "$*: a report: $(report)"
-  echo "during a write, $*: four rows written, then $status"
+  echo "during a write, $*: every row written, then $status"
   stop_sim
 }
 
@@ -70,9 +69,12 @@ during_a_failing_round() {
   local box
   box=$(wait_window DIALOG)
   grep -qxF 'Already written: VAR00001, VAR00002.' "$work/panel.err" || fail "$*: not the written rows: $(report)"
-  grep -qxF 'Not written: ChildPrj\VAR00001, ChildPrj\VAR00002.' "$work/panel.err" ||
+  grep -qxF "Not written: $(paths_from 2)." "$work/panel.err" ||
     fail "$*: not the unwritten rows: $(report)"
-  (($(writes_of 'ChildPrj\VAR00002') == 0)) || fail "$*: a write after the refused one"
+  local row
+  for row in "${row_paths[@]:3}"; do
+    (($(writes_of "$row") == 0)) || fail "$*: $row written after the refused one"
+  done
   sleep 0.5  # long enough for an end that should not come
   process_ended "$panel" && fail "$*: the panel ended under its report's box"
   answer_box "$box"
@@ -120,7 +122,7 @@ display_gone() {
     grep -qxF 'Already written: VAR00001, VAR00002.' "$work/panel.err" || fail "display gone: not the written rows: $(report)"
   else
     local row
-    for row in "${rows[@]}"; do
+    for row in "${row_paths[@]}"; do
       (($(writes_of "$row") == 1)) || fail "display gone: $row written $(writes_of "$row") times"
     done
   fi

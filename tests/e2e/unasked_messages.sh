@@ -64,17 +64,19 @@ for kind in signals calls; do
   wait_until "$(bounds 2)" grep -q '^call GetRealTimeDB' "$log" || fail "the panel never called the runtime"
   flood_panel $kind $panel load-$kind
   window=$(wait_window NORMAL)
-  [[ $(grep -c '^call GetVariableValue' "$log") == 4 ]] || fail "load-$kind: not every row was read"
+  [[ $(grep -c '^call GetVariableValue' "$log") == "${#row_paths[@]}" ]] || fail "load-$kind: not every row was read"
   flood_over $kind $panel load-$kind
   kill "${floods[@]}"
 
-  # During "Set Values": the first write is answered as late, and the four
-  # values read are written back.
+  # During "Set Values": the first write is answered as late, and the
+  # values read are written back, every row once and in the rows' order.
   flood_panel $kind $panel set-$kind
   xdotool mousemove --window "$window" "${button[@]}" click 1
-  wait_until "$(bounds 2)" grep -qF 'set ChildPrj\VAR00002 7' "$log" || fail "set-$kind: not every row was written"
-  [[ $(grep '^set ' "$log" | tr '\n' ' ') == 'set VAR00001 12 set VAR00002 -5 set ChildPrj\VAR00001 4 set ChildPrj\VAR00002 7 ' ]] ||
+  wait_until "$(bounds 2)" grep -qF "set ${row_paths[-1]} " "$log" || fail "set-$kind: not every row was written"
+  [[ $(grep '^set ' "$log" | cut -d' ' -f2 | tr '\n' ' ') == "${row_paths[*]} " ]] ||
     fail "set-$kind: the runtime got $(grep '^set ' "$log")"
+  [[ $(grep '^set ' "$log" | cut -d' ' -f2- | sort) == "$(grep '^holds ' "$log" | cut -d' ' -f2- | sort)" ]] ||
+    fail "set-$kind: not the values it held: $(grep '^set ' "$log")"
   flood_over $kind $panel set-$kind
   [[ -z $(find_window DIALOG) ]] || fail "set-$kind: a report appeared"
 

@@ -16,7 +16,7 @@ start_weston
 start_sim
 XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=1 "$bin/kesmira" 2>"$work/wayland.log" &
 panel=$!
-wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
+wait_sim_line "call GetVariableValue ${row_paths[-1]} -> "
 wait_until "$(bounds 2)" grep -q 'xdg_toplevel@[0-9]*\.set_app_id(' "$work/wayland.log" ||
   fail "the panel made no xdg_toplevel with an app id: $(grep -v '^\[' "$work/wayland.log" | tail -n 3)"
 seen=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)").*/\1/p' "$work/wayland.log" | head -n 1)

@@ -21,7 +21,8 @@
 // MS milliseconds, towards the caller; with --flood-to it starts at once,
 // towards the connection NAME.
 //
-// Standard output, one line each, flushed: "ready CLASSID BUSNAME", then "call MEMBER" for
+// Standard output, one line each, flushed: "holds PATH VALUE" for each
+// variable, "ready CLASSID BUSNAME", then "call MEMBER" for
 // every call, "set PATH VALUE" for every write and "flooded N" once a flood
 // is over.
 #include <dbus/dbus.h>
@@ -39,6 +40,7 @@
 #include "automation/dbus/bus_mapping.h"
 #include "automation/dbus/bus_owners.h"
 #include "runtime_link/contract.h"
+#include "tests/faults/hostile_values.h"
 
 namespace {
 
@@ -50,6 +52,14 @@ struct How {
     std::string argument;  // MS, SIG or NAME:TEXT
 };
 
+std::map<std::string, std::int16_t> valuesAtStart()
+{
+    std::map<std::string, std::int16_t> values;
+    for (std::size_t row = 0; row < exchange::kBindings.size(); ++row)
+        values.emplace(exchange::kBindings[row].path, tests::faults::heldAtStart(row));
+    return values;
+}
+
 struct Options {
     std::string classId = "Quendra.Document.10.1";
     std::map<std::string, How> every;
@@ -58,8 +68,7 @@ struct Options {
     int floodMs = 0;
     std::string floodMember;
     std::string floodTo;
-    std::map<std::string, std::int16_t> values{
-        {"VAR00001", 12}, {"VAR00002", -5}, {"ChildPrj\\VAR00001", 4}, {"ChildPrj\\VAR00002", 7}};
+    std::map<std::string, std::int16_t> values = valuesAtStart();
 };
 
 [[noreturn]] void usage(const std::string& what)
@@ -344,6 +353,8 @@ int Runtime::run()
     if (dbus_bus_request_name(bus_, name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, error.get()) !=
         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
         usage("cannot own " + name);
+    for (const auto& [path, value] : options_.values)
+        say("holds " + path + " " + std::to_string(value));
     say("ready " + options_.classId + " " + name);
     if (!options_.floodTo.empty())
         startFlood(options_.floodTo);

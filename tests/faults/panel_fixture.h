@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "app/failure_text.h"
 #include "app/qt/form1.h"
 #include "automation/call_bound.h"
 #include "automation/dbus/dbus_lookup.h"
@@ -133,14 +134,22 @@ private:
     QProcess daemon_;
 };
 
+// What a report advises after an error of a finding (test_panel pins the
+// words).
+inline QString adviceText(automation::Error::Finding finding)
+{
+    const std::string_view text = app::adviceFor(finding);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 // The real-time database never came, so the first write was never sent.
 inline const QString kNoAnswer =
     QStringLiteral(
         "error: Run-time error '440':\n\nAutomation error: the runtime did not answer 'GetRealTimeDB' within "
         "%1 seconds\n\n"
-        "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-        "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again.")
-        .arg(automation::kCallBoundSeconds);
+        "Set Values stopped while writing VAR00001.\nNothing was written.\n\n%2")
+        .arg(automation::kCallBoundSeconds)
+        .arg(adviceText(automation::Error::Finding::TimedOut));
 inline const QString kAbsence = "information: " + QString::fromUtf8(runtime_link::kAbsenceMessage.data(),
                                                                     qsizetype(runtime_link::kAbsenceMessage.size()));
 

@@ -12,8 +12,10 @@
 #include "automation/error.h"
 
 #include "tests/faults/panel_fixture.h"
+#include "tests/support/rows.h"
 #include "tests/support/sim_process.h"
 
+using tests::support::adviceText;
 using tests::support::kAbsence;
 using tests::support::kBoundMs;
 using tests::support::kLoadMarginMs;
@@ -160,7 +162,8 @@ void TestFrozenBus::busGoneUnderTheWindow_data()
     QTest::newRow("while the first write waits")
         << true
         << "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new value).\n"
-           "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.";
+           "Not written: " +
+               QString::fromStdString(tests::support::pathsOf(1)) + ".";
 }
 
 // The bus daemon ends (the session is going): the runtime may well still
@@ -199,9 +202,7 @@ void TestFrozenBus::busGoneUnderTheWindow()
     QCOMPARE(panel.dialogs.summary(),
              QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
                          "unavailable\n\nSet Values stopped while writing VAR00001.\n" +
-                         written +
-                         "\n\nThe session bus went away, so Kesmira can no longer reach Quendra, which may still be "
-                         "running. Start Kesmira again once the session bus is back."});
+                         written + "\n\n" + adviceText(automation::Error::Finding::BusGone)});
     QVERIFY2(spent < 4000, qPrintable(QString("took %1 ms").arg(spent)));
     // The runtime ends with its bus. Killed while it ends, a sanitized build
     // would report that its leak check could not stop it.

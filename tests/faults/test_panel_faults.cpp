@@ -9,9 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/faults/hostile_values.h"
 #include "tests/faults/panel_fixture.h"
+#include "tests/support/rows.h"
 #include "tests/support/sim_process.h"
 
+using tests::support::adviceText;
 using tests::support::kBoundMs;
 using tests::support::kNoAnswer;
 using tests::support::Panel;
@@ -38,15 +41,16 @@ void resetPeak()
         clear.write("5");
 }
 
-const QString kGone = QStringLiteral(
-    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-    "Quendra is no longer running. Start it, then start Kesmira again.");
-const QString kStartedAnew = QStringLiteral(
-    "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-    "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-    "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
-    "Start Kesmira again to attach to the new one.");
+const QString kGone =
+    QStringLiteral(
+        "error: Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
+        "Set Values stopped while writing VAR00001.\nNothing was written.\n\n") +
+    adviceText(automation::Error::Finding::RuntimeGone);
+const QString kStartedAnew =
+    QStringLiteral(
+        "error: Run-time error '462':\n\nThe remote server machine does not exist or is "
+        "unavailable\n\nSet Values stopped while writing VAR00001.\nNothing was written.\n\n") +
+    adviceText(automation::Error::Finding::StartedAnew);
 
 // Attaches, types 99 into the first box and presses "Set Values", which
 // must end the program with 2: the reports the window showed, or what went
@@ -148,7 +152,8 @@ void TestPanelFaults::writeWithAnAnswerNotUnderstoodWasWritten()
                          "Set Values stopped while writing VAR00001.\n"
                          "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not "
                          "answer True or False).\n"
-                         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."});
+                         "Not written: " +
+                         QString::fromStdString(tests::support::pathsOf(1)) + "."});
     QCOMPARE(tests::support::busValue("Quendra.Document.10.1", "VAR00001"), QVariant::fromValue(qint16(99)));
     QCOMPARE(sim.count("call SetVariableValue"), 1);
 }
@@ -163,14 +168,16 @@ void TestPanelFaults::writeCarriedOutThenLeftUnanswered_data()
                                << "Set Values stopped while writing VAR00001.\n"
                                   "Not confirmed: VAR00001 (Quendra did not answer, so it may or may not hold the new "
                                   "value).\n"
-                                  "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.";
+                                  "Not written: " +
+                                      QString::fromStdString(tests::support::pathsOf(1)) + ".";
     QTest::newRow("the third") << "3"
                                << "changed ChildPrj\\VAR00001 Double 3.75 -> Int16 4"
                                << "Set Values stopped while writing ChildPrj\\VAR00001.\n"
                                   "Already written: VAR00001, VAR00002.\n"
                                   "Not confirmed: ChildPrj\\VAR00001 (Quendra did not answer, so it may or may not "
                                   "hold the new value).\n"
-                                  "Not written: ChildPrj\\VAR00002.";
+                                  "Not written: " +
+                                      QString::fromStdString(tests::support::pathsOf(3)) + ".";
 }
 
 // A runtime that stores the value and then ends before it answers: the bus
@@ -186,7 +193,7 @@ void TestPanelFaults::writeCarriedOutThenLeftUnanswered()
     QCOMPARE(reportsOfSetValues(),
              QStringList{"error: Run-time error '462':\n\nThe remote server machine does not exist or is "
                          "unavailable\n\n" +
-                         written + "\n\nQuendra is no longer running. Start it, then start Kesmira again."});
+                         written + "\n\n" + adviceText(automation::Error::Finding::RuntimeGone)});
     QVERIFY(sim.waitForLine("left without answering write " + write));
     QVERIFY2(sim.lines().contains(stored), qPrintable(sim.lines().join('|')));
 }
@@ -225,8 +232,8 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
     const qint64 residentBefore = statusKiB("VmRSS:");
     resetPeak();
     if (writing) {
-        for (const char* box : {"Text1", "Text2", "Text3", "Text4"})
-            panel.setText(box, QString::number(box[4] - '0'));
+        for (std::size_t row = 0; row < tests::support::kRows; ++row)
+            panel.setText(tests::support::box(row).c_str(), QString::number(row + 1));
         panel.pressSetValues();
     } else {
         panel.load();
@@ -235,14 +242,19 @@ void TestPanelFaults::unaskedMessagesChangeNothing()
     QVERIFY(panel.loaded);
     QCOMPARE(panel.dialogs.summary(), QStringList{});
     QCOMPARE(panel.exitCode(), -1);
-    const QStringList expected = writing ? QStringList{"1", "2", "3", "4"} : QStringList{"12", "-5", "4", "7"};
-    QCOMPARE((QStringList{panel.text("Text1"), panel.text("Text2"), panel.text("Text3"), panel.text("Text4")}),
-             expected);
-    if (writing) {
-        const QStringList written = runtime.lines().filter(QRegularExpression("^set "));
-        QCOMPARE(written, (QStringList{"set VAR00001 1", "set VAR00002 2", "set ChildPrj\\VAR00001 3",
-                                       "set ChildPrj\\VAR00002 4"}));
+    // Every box holds what was typed, or else what Load read; every row
+    // was written once, in order.
+    QStringList shown;
+    QStringList expected;
+    QStringList sets;
+    for (std::size_t row = 0; row < tests::support::kRows; ++row) {
+        shown << panel.text(tests::support::box(row).c_str());
+        expected << QString::number(writing ? int(row + 1) : tests::faults::heldAtStart(row));
+        sets << QString::fromStdString("set " + tests::support::path(row) + " " + std::to_string(row + 1));
     }
+    QCOMPARE(shown, expected);
+    if (writing)
+        QCOMPARE(runtime.lines().filter(QRegularExpression("^set ")), sets);
     QVERIFY(runtime.waitForLine("flooded "));
     const QString floodLine = runtime.lines().filter(QRegularExpression("^flooded ")).first();
     QVERIFY2(floodLine.section(' ', 1).toLongLong() >= 1000, qPrintable(floodLine));

@@ -23,6 +23,7 @@
 #include "tests/support/memory_runtime.h"
 #include "tests/support/qt_dialogs.h"
 #include "tests/support/report_cases.h"
+#include "tests/support/rows.h"
 #include "tests/support/standard_error_capture.h"
 
 using automation::Argument;
@@ -247,7 +248,11 @@ void TestForm1::tabOrderCyclesThroughBoxesAndButton()
     fixture.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&fixture.form));
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Text1"));
-    const QStringList expected{"Text2", "Text3", "Text4", "Command1", "Text1"};
+    // Round the controls from the first, and back to it.
+    QStringList expected;
+    for (const std::string& name : tests::support::tabOrder())
+        expected << QString::fromStdString(name);
+    expected.move(0, expected.size() - 1);
     for (const QString& next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), next);
@@ -272,9 +277,12 @@ void TestForm1::loadFillsTheBoxes()
     Fixture fixture(&runtime);
     QCOMPARE(fixture.load(), -1);
     QStringList texts;
-    for (const char* name : {"Text1", "Text2", "Text3", "Text4"})
-        texts << fixture.child<QLineEdit>(name)->text();
-    QCOMPARE(texts, (QStringList{"12", "-5", "3.75", "abc"}));
+    QStringList shown;
+    for (std::size_t row = 0; row < tests::support::kRows; ++row) {
+        texts << fixture.child<QLineEdit>(tests::support::box(row).c_str())->text();
+        shown << tests::support::kRowsAtStart[row].shown;
+    }
+    QCOMPARE(texts, shown);
     QVERIFY(fixture.dialogs.shown.empty());
 }
 
@@ -290,13 +298,13 @@ void TestForm1::clickWritesAndErrorEnds()
     fixture.child<QLineEdit>("Text1")->setText("15");
     fixture.child<QLineEdit>("Text4")->setText("40");
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(runtime.writes.size(), 4u);
+    QCOMPARE(runtime.writes.size(), tests::support::kRows);
     QCOMPARE(std::get<std::int16_t>(runtime.values["VAR00001"]), 15);
     QCOMPARE(ended.count(), 0);
 
     fixture.child<QLineEdit>("Text3")->setText("x");
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(runtime.writes.size(), 4u);
+    QCOMPARE(runtime.writes.size(), tests::support::kRows);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), 2);
     QVERIFY(fixture.dialogs.shown.back().text.startsWith("Run-time error '13':\n\nType mismatch\n\n"));
@@ -355,7 +363,7 @@ void TestForm1::keys()
     target->setFocus();
     const QStringList before = fixture.texts();
     QTest::keyClick(target, key, modifiers);
-    QCOMPARE(runtime.writes.size(), row.presses ? 4u : 0u);
+    QCOMPARE(runtime.writes.size(), row.presses ? tests::support::kRows : 0u);
     QCOMPARE(fixture.texts(), before);
     QCOMPARE(QApplication::focusWidget(), target);
     QVERIFY(fixture.form.isVisible());
@@ -455,9 +463,12 @@ void TestForm1::windowIsAnAccessibleFrame()
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), "Kesmira");
-    for (int row = 1; row <= 4; ++row) {
-        auto* box = fixture.child<QLineEdit>(qPrintable(QString("Text%1").arg(row)));
-        auto* label = fixture.child<QLabel>(qPrintable(QString("Label%1").arg(row)));
+    // Each box is named after the label just before it.
+    for (std::size_t index = 1; index < app::kControls.size(); ++index) {
+        if (app::kControls[index].kind != app::ControlKind::TextBox)
+            continue;
+        auto* box = fixture.child<QLineEdit>(std::string(app::kControls[index].name).c_str());
+        auto* label = fixture.child<QLabel>(std::string(app::kControls[index - 1].name).c_str());
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), label->text());
     }
 }
@@ -634,12 +645,12 @@ void TestForm1::inputDuringARoundIsDropped()
     };
     QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(runtime.writes.size(), 4u);
+    QCOMPARE(runtime.writes.size(), tests::support::kRows);
     QCOMPARE(fixture.texts(), before);
     QCOMPARE(cursorDuringTheRound, std::optional(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
     QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
-    QCOMPARE(runtime.writes.size(), 8u);
+    QCOMPARE(runtime.writes.size(), 2 * tests::support::kRows);
     QVERIFY(fixture.dialogs.shown.empty());
 }
 

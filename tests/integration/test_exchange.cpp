@@ -5,6 +5,7 @@
 
 #include "automation/dbus/dbus_lookup.h"
 #include "automation/error.h"
+#include "exchange/variable_binding.h"
 #include "exchange/variable_exchange.h"
 #include "tests/support/doubles.h"
 #include "tests/support/sim_process.h"
@@ -17,15 +18,30 @@ namespace {
 const automation::NumberFormat kEnglish{".", ","};
 const automation::NumberFormat kGerman{",", "."};
 const QString kClassId = "Quendra.Document.10.1";
-const QStringList kPaths = {"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"};
+
+QStringList paths()
+{
+    QStringList all;
+    for (const exchange::VariableBinding& row : exchange::kBindings)
+        all << QString::fromUtf8(row.path.data(), qsizetype(row.path.size()));
+    return all;
+}
+
+// The cases below give a value for each of the first rows, whose kinds they
+// are about: two integer rows, then two shown in their own form. A row
+// beyond those holds 1, shows 1 and is typed as 1.
+QStringList everyRow(QStringList values)
+{
+    while (values.size() < qsizetype(exchange::kBindings.size()))
+        values << QStringLiteral("1");
+    return values;
+}
 
 // The shared boxes in memory, with the texts as the tables below write them.
 class Fields : public tests::support::MemoryFields {
 public:
-    explicit Fields(const QStringList& texts = {"untouched", "untouched", "untouched", "untouched"})
-        : MemoryFields(standard(texts))
-    {
-    }
+    Fields() = default;
+    explicit Fields(const QStringList& texts) : MemoryFields(standard(everyRow(texts))) {}
     QStringList texts() const
     {
         QStringList all;
@@ -56,16 +72,17 @@ struct Panel : tests::support::Panel<automation::dbus::DBusObjectLookup> {
 QStringList held()
 {
     QStringList values;
-    for (const QString& path : kPaths)
+    for (const QString& path : paths())
         values << tests::support::busValue(kClassId, path).toString();
     return values;
 }
 
 QStringList simArguments(const QStringList& values)
 {
+    const QStringList all = everyRow(values);
     QStringList arguments;
-    for (int row = 0; row < 4; ++row)
-        arguments << kPaths[row] + "=" + values[row];
+    for (qsizetype row = 0; row < all.size(); ++row)
+        arguments << paths()[row] + "=" + all[row];
     return arguments;
 }
 
@@ -111,7 +128,7 @@ void TestExchange::readAllShowsTheValues()
     Panel panel(german ? kGerman : kEnglish);
     Fields boxes;
     exchange::ReadAll(panel.link, boxes, panel.format);
-    QCOMPARE(boxes.texts(), shown);
+    QCOMPARE(boxes.texts(), everyRow(shown));
 }
 
 void TestExchange::readFailureChangesNoBox_data()
@@ -166,8 +183,8 @@ void TestExchange::writeAllWritesTheTexts()
     Panel panel(german ? kGerman : kEnglish);
     Fields boxes(typed);
     exchange::WriteAll(panel.link, boxes, panel.format);
-    QCOMPARE(held(), written);
-    QCOMPARE(boxes.texts(), typed);  // the boxes stay as typed
+    QCOMPARE(held(), everyRow(written));
+    QCOMPARE(boxes.texts(), everyRow(typed));  // the boxes stay as typed
 }
 
 void TestExchange::mismatchWritesNothing()
@@ -195,10 +212,11 @@ void TestExchange::failedWriteStopsPartWay()
     SimProcess sim({"--read-only", "ChildPrj\\VAR00001"});
     QVERIFY(sim.waitReady());
     Panel panel(kEnglish);
+    const QStringList before = held();
     Fields boxes({"1", "2", "3", "4"});
     QCOMPARE(raisedBy([&] { exchange::WriteAll(panel.link, boxes, panel.format); }).number, 440);
-    QCOMPARE(held(), (QStringList{"1", "2", "3.75", "7"}));
-    QCOMPARE(sim.count("call SetVariableValue ChildPrj\\VAR00002"), 0);
+    QCOMPARE(held(), QStringList({"1", "2"}) + before.mid(2));
+    QCOMPARE(sim.count("call SetVariableValue"), 2);  // nothing after the refused row
 }
 
 void TestExchange::unEditedBoxesWriteBack()
@@ -209,8 +227,8 @@ void TestExchange::unEditedBoxesWriteBack()
     Fields boxes;
     exchange::ReadAll(panel.link, boxes, panel.format);
     exchange::WriteAll(panel.link, boxes, panel.format);
-    QCOMPARE(held(), (QStringList{"12", "-5", "4", "7"}));
-    QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "007"}));
+    QCOMPARE(held(), everyRow({"12", "-5", "4", "7"}));
+    QCOMPARE(boxes.texts(), everyRow({"12", "-5", "3.75", "007"}));
 }
 
 // A runtime text "3.75" in a German session is shown as it is; once the
@@ -223,7 +241,7 @@ void TestExchange::misplacedGroupingReadBackWritesNothing()
     Panel panel(kGerman);
     Fields boxes;
     exchange::ReadAll(panel.link, boxes, panel.format);
-    QCOMPARE(boxes.texts(), (QStringList{"12", "-5", "3.75", "7"}));
+    QCOMPARE(boxes.texts(), everyRow({"12", "-5", "3.75", "7"}));
     boxes.field("Text1").setText("15");
     const QStringList before = held();
     QCOMPARE(raisedBy([&] { exchange::WriteAll(panel.link, boxes, panel.format); }).number, 13);

@@ -7,7 +7,8 @@
 # value typed into another box.
 source "$(dirname "$0")/../e2e/lib.sh"
 
-start_sim VAR00001=321 VAR00002=-5 'ChildPrj\VAR00001=text:17' 'ChildPrj\VAR00002=7'
+mapfile -t rows < <(rows_holding 7 1=321 2=-5 3=text:17)
+start_sim "${rows[@]}"
 # The installed data, as the system's would be found.
 XDG_DATA_DIRS=$bin/../share:/usr/share "$bin/kesmira" &
 panel=$!
@@ -22,10 +23,10 @@ xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
 # theme, else the built-in copy of the same.
 has_packaged_icon "$window"
 wait_sim_line 'call GetVariableValue VAR00001 -> Int16 321'
-wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> '
+wait_sim_line "call GetVariableValue ${row_paths[-1]} -> "
 type_into "$window" $box_x "${box_y[2]}" 1234
 xdotool mousemove --window "$window" "${button[@]}" click 1
-wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> '
+wait_sim_line "call SetVariableValue ${row_paths[-1]} 7 -> "
 [[ $(held VAR00001) == "int16 321" ]] || fail "the value read came back as $(held VAR00001)"
 [[ $(held 'ChildPrj\VAR00001') == "int16 17" ]] || fail "the text read came back as $(held 'ChildPrj\VAR00001')"
 [[ $(held VAR00002) == "int16 1234" ]] || fail "VAR00002 holds $(held VAR00002) after typing 1234"

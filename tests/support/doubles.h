@@ -15,6 +15,7 @@
 #include "automation/error.h"
 #include "automation/number_format.h"
 #include "exchange/text_field.h"
+#include "exchange/variable_binding.h"
 #include "platform/system_log.h"
 #include "runtime_link/host.h"
 #include "runtime_link/runtime_link.h"
@@ -45,21 +46,26 @@ struct Panel {
     runtime_link::RuntimeLink link{lookup, host, format};
 };
 
-// The four text boxes, Text1 to Text4, in memory.
+// The text boxes of the binding table's rows, in memory.
 class MemoryFields : public exchange::TextFields {
 public:
-    explicit MemoryFields(const std::vector<std::string>& texts = {"untouched", "untouched", "untouched", "untouched"})
+    explicit MemoryFields(const std::vector<std::string>& texts = untouched())
     {
         for (std::size_t row = 0; row < texts.size(); ++row)
-            boxes_["Text" + std::to_string(row + 1)].value = texts[row];
+            boxes_[std::string(exchange::kBindings.at(row).textBox)].value = texts[row];
+    }
+    static std::vector<std::string> untouched()
+    {
+        return std::vector<std::string>(exchange::kBindings.size(), "untouched");
     }
     exchange::TextField& field(std::string_view name) override { return boxes_.at(std::string(name)); }
-    // The boxes' texts, Text1 first.
+    // The boxes' texts, in the rows' order.
     std::vector<std::string> texts() const
     {
         std::vector<std::string> all;
-        for (const auto& [name, box] : boxes_)
-            all.push_back(box.value);
+        for (const exchange::VariableBinding& row : exchange::kBindings)
+            if (const auto box = boxes_.find(std::string(row.textBox)); box != boxes_.end())
+                all.push_back(box->second.value);
         return all;
     }
 

@@ -8,19 +8,44 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "automation/error.h"
 #include "automation/object.h"
+#include "exchange/variable_binding.h"
 #include "runtime_link/contract.h"
 
 namespace tests::support {
 
+// What each row of the binding table holds when the runtime starts, in the
+// table's order, and what Load shows of it: an integer, a negative one, a
+// fraction and a text, so that Load meets each kind. A row added to the
+// table takes a line here: best a number, which Set Values writes back as
+// Load showed it.
+struct RowAtStart {
+    automation::Variant held;
+    const char* shown;
+};
+inline const RowAtStart kRowsAtStart[] = {
+    {std::int16_t(12), "12"},
+    {std::int16_t(-5), "-5"},
+    {3.75, "3.75"},
+    {std::string("abc"), "abc"},
+};
+static_assert(std::extent_v<decltype(kRowsAtStart)> == exchange::kBindings.size(),
+              "every row of the binding table holds a value at the start");
+
+inline std::map<std::string, automation::Variant> valuesAtStart()
+{
+    std::map<std::string, automation::Variant> values;
+    for (std::size_t row = 0; row < exchange::kBindings.size(); ++row)
+        values.emplace(exchange::kBindings[row].path, kRowsAtStart[row].held);
+    return values;
+}
+
 struct MemoryRuntime {
-    std::map<std::string, automation::Variant> values{{"VAR00001", std::int16_t(12)},
-                                                      {"VAR00002", std::int16_t(-5)},
-                                                      {"ChildPrj\\VAR00001", 3.75},
-                                                      {"ChildPrj\\VAR00002", std::string("abc")}};
+    std::map<std::string, automation::Variant> values = valuesAtStart();
     std::vector<std::string> writes;
     int liveDocuments = 0;
     // Calls that fail, by member and path ("SetVariableValue VAR00002"),

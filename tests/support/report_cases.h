@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/failure_text.h"
 #include "automation/call_bound.h"
 #include "automation/error.h"
 #include "automation/number_format.h"
 #include "tests/support/memory_runtime.h"
+#include "tests/support/rows.h"
 
 namespace tests::support {
 
@@ -28,6 +30,11 @@ struct ReportCase {
     // The format in force when the round starts, when not the window's own.
     std::optional<automation::NumberFormat> format = std::nullopt;
 };
+
+// What a report advises after an error of a finding; the words are
+// test_panel's to pin.
+inline std::string advice(automation::Error::Finding finding) { return std::string(app::adviceFor(finding)); }
+using Finding = automation::Error::Finding;
 
 // A report's first lines when a call got no answer within the bound.
 inline std::string noAnswerReport(const char* member)
@@ -52,8 +59,8 @@ inline const std::vector<ReportCase>& reportCases()
          [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue ChildPrj\\VAR00001", serverUnavailable()); },
          nullptr, nullptr, false,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-         "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
+         "Start-up stopped while reading ChildPrj\\VAR00001.\nNothing was written.\n\n" +
+             advice(Finding::RuntimeGone)},
         {"start-up: GetRealTimeDB answered Nothing", [](MemoryRuntime& r) { r.noDatabase = true; }, nullptr, nullptr,
          false,
          "Run-time error '424':\n\nObject required\n\n"
@@ -61,9 +68,8 @@ inline const std::vector<ReportCase>& reportCases()
         {"start-up: no answer in time",
          [](MemoryRuntime& r) { r.failures.emplace("GetVariableValue VAR00001", noAnswer("GetVariableValue")); },
          nullptr, nullptr, false,
-         noAnswerReport("GetVariableValue") +
-             "Start-up stopped while reading VAR00001.\nNothing was written.\n\n"
-             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+         noAnswerReport("GetVariableValue") + "Start-up stopped while reading VAR00001.\nNothing was written.\n\n" +
+             advice(Finding::TimedOut)},
         {"Set Values: a text that is no number", nullptr, "Text3", "x", true,
          "Run-time error '13':\n\nType mismatch\n\n"
          "Set Values stopped while converting the text of VAR00001 (Child).\nNothing was written."},
@@ -83,8 +89,8 @@ inline const std::vector<ReportCase>& reportCases()
          nullptr, nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
+         "Not written: " +
+             pathsOf(2) + ".\n\n" + advice(Finding::RuntimeGone)},
         // The call went out and the runtime went without answering it.
         {"Set Values: the runtime gone while the second write was out",
          [](MemoryRuntime& r) {
@@ -94,22 +100,20 @@ inline const std::vector<ReportCase>& reportCases()
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
          "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-         "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra is no longer running. Start it, then start Kesmira again."},
+         "Not written: " +
+             pathsOf(2) + ".\n\n" + advice(Finding::RuntimeGone)},
         {"Set Values: the session bus gone before the first write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00001", busGone()); }, nullptr, nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
-         "Set Values stopped while writing VAR00001.\nNothing was written.\n\n"
-         "The session bus went away, so Kesmira can no longer reach Quendra, which may still be running. Start "
-         "Kesmira again once the session bus is back."},
+         "Set Values stopped while writing VAR00001.\nNothing was written.\n\n" +
+             advice(Finding::BusGone)},
         {"Set Values: Quendra started anew before the fourth write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", startedAnew()); }, nullptr,
          nullptr, true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\nNot written: ChildPrj\\VAR00002.\n\n"
-         "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
-         "Start Kesmira again to attach to the new one."},
+         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\nNot written: " +
+             pathsOf(3) + ".\n\n" + advice(Finding::StartedAnew)},
         {"Set Values: out of memory in the second write",
          [](MemoryRuntime& r) {
              r.duringCall = [](std::string_view member, const std::string& path) {
@@ -129,7 +133,8 @@ inline const std::vector<ReportCase>& reportCases()
          nullptr, nullptr, true,
          "Run-time error '440':\n\nAutomation error: Quendra.Error.ReadOnly: VAR00002 is read-only\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.",
+         "Not written: " +
+             pathsOf(1) + ".",
          automation::NumberFormat{",", "."}},
         {"Set Values: no answer to the second write",
          [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue VAR00002", noAnswer("SetVariableValue")); },
@@ -137,18 +142,14 @@ inline const std::vector<ReportCase>& reportCases()
          noAnswerReport("SetVariableValue") +
              "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
              "Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n"
-             "Not written: ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+             "Not written: " +
+             pathsOf(2) + ".\n\n" + advice(Finding::TimedOut)},
         {"Set Values: no answer to the last write",
-         [](MemoryRuntime& r) {
-             r.failures.emplace("SetVariableValue ChildPrj\\VAR00002", noAnswer("SetVariableValue"));
-         },
+         [](MemoryRuntime& r) { r.failures.emplace("SetVariableValue " + lastPath(), noAnswer("SetVariableValue")); },
          nullptr, nullptr, true,
-         noAnswerReport("SetVariableValue") +
-             "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-             "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-             "Not confirmed: ChildPrj\\VAR00002 (Quendra did not answer, so it may or may not hold the new value).\n\n"
-             "Quendra did not answer in time. Check that it is running and responding, then start Kesmira again."},
+         noAnswerReport("SetVariableValue") + "Set Values stopped while writing " + lastPath() + ".\n" +
+             "Already written: " + pathsOf(0, kRows - 1) + ".\n" + "Not confirmed: " + lastPath() +
+             " (Quendra did not answer, so it may or may not hold the new value).\n\n" + advice(Finding::TimedOut)},
         // A write whose call returned was carried out, whatever it answered.
         {"Set Values: the first write answered with a text",
          [](MemoryRuntime& r) { r.answers["VAR00001"] = std::string("OK"); }, nullptr, nullptr, true,
@@ -156,22 +157,23 @@ inline const std::vector<ReportCase>& reportCases()
          "Set Values stopped while writing VAR00001.\n"
          "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or "
          "False).\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002."},
+         "Not written: " +
+             pathsOf(1) + "."},
         {"Set Values: the third write answered Null",
          [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00001"] = automation::Null{}; }, nullptr, nullptr, true,
          "Run-time error '94':\n\nInvalid use of Null\n\n"
          "Set Values stopped while writing ChildPrj\\VAR00001.\nAlready written: VAR00001, VAR00002.\n"
          "Written; its answer was not understood: ChildPrj\\VAR00001 (Quendra took the new value but did not answer "
          "True or False).\n"
-         "Not written: ChildPrj\\VAR00002."},
+         "Not written: " +
+             pathsOf(3) + "."},
         {"Set Values: the last write answered with an object",
-         [](MemoryRuntime& r) { r.answers["ChildPrj\\VAR00002"] = std::make_shared<MemoryDatabase>(r); }, nullptr,
-         nullptr, true,
+         [](MemoryRuntime& r) { r.answers[lastPath()] = std::make_shared<MemoryDatabase>(r); }, nullptr, nullptr, true,
          "Run-time error '13':\n\nType mismatch\n\n"
-         "Set Values stopped while writing ChildPrj\\VAR00002.\n"
-         "Already written: VAR00001, VAR00002, ChildPrj\\VAR00001.\n"
-         "Written; its answer was not understood: ChildPrj\\VAR00002 (Quendra took the new value but did not answer "
-         "True or False)."},
+         "Set Values stopped while writing " +
+             lastPath() + ".\nAlready written: " + pathsOf(0, kRows - 1) +
+             ".\nWritten; its answer was not understood: " + lastPath() +
+             " (Quendra took the new value but did not answer True or False)."},
         // Advice only where the panel found out itself what it says.
         {"start-up: a 462 that the runtime raised itself",
          [](MemoryRuntime& r) {
@@ -185,9 +187,8 @@ inline const std::vector<ReportCase>& reportCases()
          true,
          "Run-time error '462':\n\nThe remote server machine does not exist or is unavailable\n\n"
          "Set Values stopped while writing VAR00002.\nAlready written: VAR00001.\n"
-         "Not written: VAR00002, ChildPrj\\VAR00001, ChildPrj\\VAR00002.\n\n"
-         "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, "
-         "then start Kesmira again."},
+         "Not written: " +
+             pathsOf(1) + ".\n\n" + advice(Finding::Disconnected)},
         // A runtime that refuses the lookup is there: not the absence message.
         {"start-up: the lookup refused",
          [](MemoryRuntime& r) {

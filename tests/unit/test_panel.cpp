@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/failure_text.h"
 #include "app/panel.h"
 #include "automation/error.h"
 #include "exchange/variable_binding.h"
@@ -18,6 +19,7 @@
 #include "tests/support/memory_runtime.h"
 #include "tests/support/record_cases.h"
 #include "tests/support/report_cases.h"
+#include "tests/support/rows.h"
 #include "tests/support/standard_error_capture.h"
 
 namespace {
@@ -33,8 +35,6 @@ using tests::support::StringField;
 
 using Runtime = tests::support::MemoryRuntime;
 using Lookup = tests::support::MemoryLookup;
-
-constexpr const char* kBoxes[] = {"Text1", "Text2", "Text3", "Text4"};
 
 struct Shown {
     std::string kind;
@@ -65,15 +65,16 @@ private:
     }
 };
 
-// The panel with its four boxes; `running` null means no runtime. An
+// The panel with a box for each row; `running` null means no runtime. An
 // event's end is its exit code, -1 when the program goes on.
 struct Fixture {
     explicit Fixture(Runtime* running, bool withBoxes = true) : lookup(running), panel(lookup, window, {".", ","}, log)
     {
         if (!withBoxes)
             return;
-        for (const char* name : kBoxes)
-            panel.addTextField(name, std::make_unique<StringField>(boxes[name]));
+        for (const exchange::VariableBinding& row : exchange::kBindings)
+            panel.addTextField(std::string(row.textBox),
+                               std::make_unique<StringField>(boxes[std::string(row.textBox)]));
     }
     static int endOf(const std::function<void()>& event)
     {
@@ -95,8 +96,8 @@ struct Fixture {
     QStringList texts()
     {
         QStringList all;
-        for (const char* name : kBoxes)
-            all << QString::fromStdString(boxes[name]);
+        for (const exchange::VariableBinding& row : exchange::kBindings)
+            all << QString::fromStdString(boxes[std::string(row.textBox)]);
         return all;
     }
 
@@ -116,6 +117,8 @@ class TestPanel : public QObject {
 
 private slots:
     void noRuntimeShowsTheMessageAndEndsWithOne();
+    void adviceWords_data();
+    void adviceWords();
     void loadFillsTheBoxes();
     void setValuesWritesEveryBox();
     void reports_data();
@@ -145,12 +148,51 @@ void TestPanel::noRuntimeShowsTheMessageAndEndsWithOne()
     QCOMPARE(fixture.texts(), emptyBoxes());
 }
 
+// The words of each advice are pinned here once; the tables of reports take
+// them from app::adviceFor. A number the runtime raised as its own error
+// gets none.
+void TestPanel::adviceWords_data()
+{
+    using F = automation::Error::Finding;
+    QTest::addColumn<int>("finding");
+    QTest::addColumn<QString>("words");
+    const auto row = [](const char* name, F finding, const char* words) {
+        QTest::newRow(name) << int(finding) << QString::fromUtf8(words);
+    };
+    row("runtime gone", F::RuntimeGone, "Quendra is no longer running. Start it, then start Kesmira again.");
+    row("bus gone", F::BusGone,
+        "The session bus went away, so Kesmira can no longer reach Quendra, which may still be running. Start "
+        "Kesmira again once the session bus is back.");
+    row("started anew", F::StartedAnew,
+        "Quendra was started anew: the Quendra that Kesmira attached to is gone, and a new one has taken its place. "
+        "Start Kesmira again to attach to the new one.");
+    row("let go", F::Disconnected,
+        "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then "
+        "start Kesmira again.");
+    const char* late =
+        "Quendra did not answer in time. Check that it is running and responding, then start Kesmira "
+        "again.";
+    row("timed out", F::TimedOut, late);
+    row("timed out before the call", F::TimedOutBeforeTheCall, late);
+    row("the runtime's own error", F::None, "");
+}
+
+void TestPanel::adviceWords()
+{
+    QFETCH(int, finding);
+    QFETCH(QString, words);
+    QCOMPARE(QString::fromUtf8(app::adviceFor(automation::Error::Finding(finding))), words);
+}
+
 void TestPanel::loadFillsTheBoxes()
 {
     Runtime runtime;
     Fixture fixture(&runtime);
     QCOMPARE(fixture.load(), -1);
-    QCOMPARE(fixture.texts(), (QStringList{"12", "-5", "3.75", "abc"}));
+    QStringList shown;
+    for (const tests::support::RowAtStart& row : tests::support::kRowsAtStart)
+        shown << row.shown;
+    QCOMPARE(fixture.texts(), shown);
     QVERIFY(fixture.window.shown.empty());
     QVERIFY(fixture.panel.link().attached());
 }
@@ -164,8 +206,10 @@ void TestPanel::setValuesWritesEveryBox()
     fixture.boxes["Text2"] = " -300 ";
     fixture.boxes["Text4"] = "007";
     QCOMPARE(fixture.setValues(), -1);
-    QCOMPARE(runtime.writes,
-             (std::vector<std::string>{"VAR00001", "VAR00002", "ChildPrj\\VAR00001", "ChildPrj\\VAR00002"}));
+    std::vector<std::string> everyPath;
+    for (const exchange::VariableBinding& row : exchange::kBindings)
+        everyPath.emplace_back(row.path);
+    QCOMPARE(runtime.writes, everyPath);
     QCOMPARE(written(runtime, "VAR00001"), 15);
     QCOMPARE(written(runtime, "VAR00002"), -300);
     QCOMPARE(written(runtime, "ChildPrj\\VAR00001"), 4);
@@ -251,9 +295,10 @@ void TestPanel::eventsDuringARound_data()
     const QString none;
     const QString write = "SetVariableValue VAR00002";
     const QString read = "GetVariableValue VAR00002";
-    QTest::newRow("Set Values during a write") << false << none << "Set Values" << 4 << 0 << -1;
-    QTest::newRow("Load during a write") << false << none << "Load" << 4 << 0 << -1;
-    QTest::newRow("close during a write") << false << none << "close" << 4 << 0 << 0;
+    const int every = int(tests::support::kRows);
+    QTest::newRow("Set Values during a write") << false << none << "Set Values" << every << 0 << -1;
+    QTest::newRow("Load during a write") << false << none << "Load" << every << 0 << -1;
+    QTest::newRow("close during a write") << false << none << "close" << every << 0 << 0;
     QTest::newRow("Set Values during a read") << true << none << "Set Values" << 0 << 0 << -1;
     QTest::newRow("close during a read") << true << none << "close" << 0 << 0 << 0;
     QTest::newRow("Set Values during the report") << false << write << "Set Values" << 1 << 1 << 2;
@@ -327,13 +372,16 @@ void TestPanel::theWindowIsBusyUntilTheCallsAreOver_data()
     QTest::addColumn<bool>("clickedAgain");  // inside the first call
     QTest::addColumn<QString>("log");
     const QString none;
-    const QString four = "busy call call call call ready";
-    QTest::newRow("Load") << false << true << none << none << false << four;
+    QString everyCall = "busy";
+    for (std::size_t row = 0; row < tests::support::kRows; ++row)
+        everyCall += " call";
+    everyCall += " ready";
+    QTest::newRow("Load") << false << true << none << none << false << everyCall;
     QTest::newRow("Load, no runtime") << false << false << none << none << false << "busy ready information";
     QTest::newRow("Load, a read fails") << false << true << "GetVariableValue VAR00002" << none << false
                                         << "busy call call ready error";
-    QTest::newRow("Set Values") << true << true << none << "3" << false << four;
-    QTest::newRow("Set Values, clicked again") << true << true << none << "3" << true << four;
+    QTest::newRow("Set Values") << true << true << none << "3" << false << everyCall;
+    QTest::newRow("Set Values, clicked again") << true << true << none << "3" << true << everyCall;
     QTest::newRow("Set Values, a write fails") << true << true << "SetVariableValue VAR00002"
                                                << "3" << false << "busy call call ready error";
     QTest::newRow("Set Values, a text is no number") << true << true << none << "x" << false << "busy ready error";
@@ -419,7 +467,7 @@ void TestPanel::records()
     fixture.load();
     if (!row.typed.empty()) {
         for (std::size_t box = 0; box < row.typed.size(); ++box)
-            fixture.boxes[kBoxes[box]] = row.typed[box];
+            fixture.boxes[tests::support::box(box)] = row.typed[box];
         fixture.setValues();
     }
     const std::vector<platform::LogRecord>& records = fixture.log.records;

@@ -214,9 +214,12 @@ void TestSimValues::commandLine_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");
     const QString bad = QStringLiteral("usage error");
-    const QString demo = QStringLiteral(
-        "VAR00001=Int16 12 | VAR00002=Int16 -5 | ChildPrj\\VAR00001=Double 3.75 | "
-        "ChildPrj\\VAR00002=Int16 7");
+    // What the demo set holds is the stand-in's to say (the tests that run it
+    // read its values); these rows are about when it is served.
+    QStringList demoParts;
+    for (const auto& variable : quendra_sim::demoVariables())
+        demoParts << QString::fromStdString(variable.path + "=" + quendra_sim::describe(variable.value));
+    const QString demo = demoParts.join(QStringLiteral(" | "));
     const QString dflt = QStringLiteral("Quendra.Document.10.1");
     const QString yes = QStringLiteral("answer Boolean true");
     QTest::newRow("demo set") << QStringList{} << dflt + " | " + demo + " | " + yes;

@@ -36,6 +36,8 @@ no_runtime() {
   press_return_in "$box" || fail "Return did not close the message box"
   wait_exit "$panel"
   [[ $status == 1 ]] || fail "exit code $status after the message, expected 1"
+  tr -d '\r' <"$work/panel.err" | grep -qxF -- "$absence_message" ||
+    fail "standard error holds no line \"$absence_message\": $(tr '\n' '|' <"$work/panel.err")"
   panel=
 }
 
@@ -43,10 +45,10 @@ set_values() {
   start_sim
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   type_into_text1 "$form" 15
   click_button "$form"
-  wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> Boolean true'
+  wait_written
   import -window root "$shots/e2e-set-values.png" 2>/dev/null
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 15' "$simlog" || fail "VAR00001 was not written as Int16 15"
   grep -qxF 'changed VAR00002 Int16 -5 -> Int16 -5' "$simlog" || fail "VAR00002 was not written back unchanged"

@@ -90,11 +90,11 @@ never_written() {
   return 0
 }
 
-# The panel on screen, attached, with its four values read.
+# The panel on screen, attached, with every row read.
 open_panel() {
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
 }
 
 cleanup() {
@@ -154,7 +154,7 @@ frozen_then_set_values() {
   kill -CONT "$sim_pid"
   sleep 1  # long enough for a write still queued in the thawed runtime to show
   grep -q '^call SetVariableValue ' "$simlog" && fail "a write reached the runtime: $(grep '^call Set' "$simlog")"
-  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+  never_written "${row_paths[@]}"
 }
 
 frozen_after_the_first_write() {
@@ -168,7 +168,7 @@ frozen_after_the_first_write() {
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 12' "$simlog" || fail "row 1 was not written"
   grep -qxF 'frozen after 1 writes' "$simlog" || fail "the stand-in did not freeze"
   sim_stop  # what was queued in it is never served
-  never_written 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+  never_written "${row_paths[@]:2}"
 }
 
 # A runtime that froze while the window sat idle: closing the window ends
@@ -232,21 +232,23 @@ two_panels_each_write_their_rows() {
   local second
   second=$(wait_until "$(bounds 3)" another_form "$first") || fail "the second form did not appear"
   xdotool windowmove "$second" 400 300
-  wait_line "$simlog" 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_until "$(bounds 2)" test "$(grep -cF "call GetVariableValue ${row_paths[-1]} -> " "$simlog")" -ge 2 ||
+    fail "the second panel did not read every row"
   xdotool windowraise "$first"
   type_into_text1 "$first" 101
   xdotool windowraise "$second"
   type_into_text1 "$second" 202
   click_button "$first"
   click_button "$second"
-  wait_until "$(bounds 2)" writes_reach 8 || fail "$(grep -c '^call SetVariableValue ' "$simlog") writes, expected 8"
+  wait_until "$(bounds 2)" writes_reach $((2 * ${#row_paths[@]})) ||
+    fail "$(grep -c '^call SetVariableValue ' "$simlog") writes, expected $((2 * ${#row_paths[@]}))"
   local row count
   for row in 'VAR00001 101' 'VAR00001 202'; do
     count=$(grep -c "^call SetVariableValue $row -> " "$simlog")
     ((count == 1)) || fail "'$row' written $count times"
   done
-  for row in 'VAR00002 -5' 'ChildPrj\VAR00001 4' 'ChildPrj\VAR00002 7'; do
-    count=$(grep -cF "call SetVariableValue $row -> " "$simlog")
+  for row in "${row_paths[@]:1}"; do
+    count=$(grep -cF "call SetVariableValue $row " "$simlog")
     ((count == 2)) || fail "'$row' written $count times, expected once by each panel"
   done
   close_form "$first"
@@ -270,8 +272,16 @@ null_at_load() {
   form_shown && fail "the form appeared"
   dismiss_and_check_exit
 }
-null_in_row_1_at_load() { null_at_load VAR00001=null: VAR00002=-5 'ChildPrj\VAR00001=3.75' 'ChildPrj\VAR00002=7'; }
-null_in_row_3_at_load() { null_at_load VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=null:' 'ChildPrj\VAR00002=7'; }
+null_in_row_1_at_load() {
+  local rows
+  mapfile -t rows < <(rows_holding 7 1=null:)
+  null_at_load "${rows[@]}"
+}
+null_in_row_3_at_load() {
+  local rows
+  mapfile -t rows < <(rows_holding 7 3=null:)
+  null_at_load "${rows[@]}"
+}
 
 # The call returned, so row 1 was written: the report says so, and that
 # the rows after it were not.
@@ -281,7 +291,7 @@ null_write_answer_after_row_1() {
   press_set_values
   wait_report "$pressed"
   check_report 94 "Written; its answer was not understood: VAR00001 (Quendra took the new value but did not answer True or False)."
-  grep -qF 'Not written: VAR00002, ChildPrj\VAR00001, ChildPrj\VAR00002.' "$work/panel.err" ||
+  grep -qF "Not written: $(paths_from 1)." "$work/panel.err" ||
     fail "the report does not list the rows not written: $(tr '\n' '|' <"$work/panel.err")"
   grep -qF 'Nothing was written' "$work/panel.err" && fail "the report denies the write"
   dismiss_and_check_exit
@@ -302,7 +312,7 @@ left_in_the_second_write() {
   local line
   for line in 'Already written: VAR00001.' \
     'Not confirmed: VAR00002 (Quendra did not answer, so it may or may not hold the new value).' \
-    'Not written: ChildPrj\VAR00001, ChildPrj\VAR00002.'; do
+    "Not written: $(paths_from 2)."; do
     grep -qF -- "$line" "$work/panel.err" || fail "the report does not say '$line': $(tr '\n' '|' <"$work/panel.err")"
   done
   grep -qF 'Nothing was written' "$work/panel.err" && fail "the report denies the write"
@@ -317,16 +327,16 @@ left_in_the_second_write() {
 # report says so without claiming that Quendra stopped, and the new
 # document gets no call.
 renewed_between_attach_and_write() {
-  start_sim --renew-after-reads 4
+  start_sim --renew-after-reads ${#row_paths[@]}
   open_panel
-  wait_sim_line 'renewed after 4 reads'
+  wait_sim_line "renewed after ${#row_paths[@]} reads"
   press_set_values
   wait_report "$pressed"
-  check_report 462 "Quendra has let go of Kesmira's connection: it has stopped, or started anew. Check that it is running, then start Kesmira again."
+  check_report 462 "$advice_let_go"
   within 0 1000
   dismiss_and_check_exit
   sed -n '/^renewed after/,$p' "$simlog" | grep -q '^call ' && fail "the new document got a call"
-  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+  never_written "${row_paths[@]}"
 }
 
 # A runtime whose message filter refuses every call is there, and may not
@@ -355,12 +365,14 @@ change_number_format() {
 # started after it would read it: "1.234" is 1234.
 typed_after_a_format_change() {
   wine "$bin/set_number_format.exe" . , || fail "the number format could not be set"
-  start_sim VAR00001=12 VAR00002=-5 'ChildPrj\VAR00001=3' 'ChildPrj\VAR00002=7'
+  local rows
+  mapfile -t rows < <(rows_holding 7 1=12)
+  start_sim "${rows[@]}"
   open_panel
   change_number_format
   type_into_text1 "$form" 1.234
   press_set_values
-  wait_sim_line 'call SetVariableValue ChildPrj\VAR00002 7 -> Boolean true'
+  wait_written
   grep -qxF 'changed VAR00001 Int16 12 -> Int16 1234' "$simlog" ||
     fail "VAR00001 was not written as 1234: $(grep -F 'changed VAR00001 ' "$simlog")"
   [[ -s $work/panel.err ]] && fail "a report: $(tr '\n' '|' <"$work/panel.err")"
@@ -381,7 +393,7 @@ shown_in_the_old_format() {
   wait_report "$pressed"
   check_report 13 "converting the text of VAR00001 (Child)"
   dismiss_and_check_exit
-  never_written VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002'
+  never_written "${row_paths[@]}"
 }
 
 run_cases faults killed_then_set_values frozen_then_set_values frozen_after_the_first_write \

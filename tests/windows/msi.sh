@@ -132,7 +132,7 @@ shortcut_starts_the_panel() {
   [[ -n $lnk ]] || fail "no shortcut"
   sim_start "$log" || fail "quendra-sim.exe did not start: $(cat "$log")"
   wine start /unix "$lnk" >/dev/null 2>&1 || fail "wine start cannot open $lnk"
-  wait_until "$(bounds 6)" grep -q 'call GetVariableValue ChildPrj\\VAR00002 -> ' "$log" ||
+  wait_until "$(bounds 6)" grep -qF "call GetVariableValue ${row_paths[-1]} -> " "$log" ||
     fail "the panel never read the stand-in: $(tail -n 3 "$log")"
   [[ -n $(installed_panels) ]] || fail "the panel that read is not the installed one"
   wine taskkill /im kesmira.exe >/dev/null 2>&1 || fail "no kesmira.exe to close"

@@ -3,19 +3,14 @@
 # and message boxes, typing, clicking and closing. The waits, fail() and the
 # case runner are tools/lib.sh's, which wine.sh brings in.
 
-# Where things are comes from the window's own table, in twips.
-layout=$here/../../app/form_layout.h
-layout_number() { sed -n "s/.*$1 = \([0-9]*\);.*/\1/p" "$layout"; }
-# The centre of a control, as "X Y".
-layout_centre() {
-  sed -n "s/.*{\"$1\", ControlKind::[A-Za-z]*, \"[^\"]*\", \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\),.*/\1 \2 \3 \4/p" \
-    "$layout" | awk '{print int($1 + $3 / 2), int($2 + $4 / 2)}'
-}
-client_twips=("$(layout_number kClientWidthTwips)" "$(layout_number kClientHeightTwips)")
-read -ra text1_twips <<<"$(layout_centre Text1)"
-read -ra button_twips <<<"$(layout_centre Command1)"
-[[ ${#text1_twips[@]} == 2 && ${#button_twips[@]} == 2 && -n ${client_twips[1]} ]] ||
-  { echo "cannot read the control table in $layout" >&2; exit 1; }
+# Where things are comes from the window's own table, in twips, through the
+# Linux build's product facts (client_twips, box_twips_x, box_twips_y,
+# button_twips), which wine.sh loaded.
+[[ ${#client_twips[@]} == 2 && ${#button_twips[@]} == 2 && -n ${box_twips_x:-} ]] ||
+  { echo "the product facts give no control places: rebuild the Linux target product_facts" >&2; exit 1; }
+# The centre of row N's box (1 is the first), as "X Y".
+box_twips() { echo "$box_twips_x ${box_twips_y[$1]}"; }
+text1_twips=("$box_twips_x" "${box_twips_y[1]}")
 
 # Twips to pixels at $dpi, rounded half up as the window does.
 px() { echo $((($1 * dpi + 720) / 1440)); }
@@ -130,6 +125,18 @@ start_sim() {
 wait_sim_line() {
   wait_line "$simlog" "$1" ||
     fail "quendra-sim.exe never printed '$1'; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
+}
+
+# Waits for Load's last read, after which the form shows every row.
+wait_loaded() {
+  wait_until "$(bounds 2)" grep -qF -- "call GetVariableValue ${row_paths[-1]} -> " "$simlog" ||
+    fail "quendra-sim.exe never read ${row_paths[-1]}; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
+}
+
+# Waits for the last row's write, the end of a round that wrote every row.
+wait_written() {
+  wait_until "$(bounds 2)" grep -qF -- "call SetVariableValue ${row_paths[-1]} " "$simlog" ||
+    fail "quendra-sim.exe never wrote ${row_paths[-1]}; it printed: $(tail -n 8 "$simlog" | tr '\n' '|')"
 }
 
 # What kesmira.exe wrote to standard error, under a failed case's line.

@@ -18,7 +18,6 @@ wine_script_start "$1"
 source "$here/panel.sh"
 
 readonly hold_ms=2500
-readonly all_rows=(VAR00001 VAR00002 'ChildPrj\VAR00001' 'ChildPrj\VAR00002')
 
 writes() { grep -c '^call SetVariableValue ' "$simlog"; }
 writes_of() { grep -cF "call SetVariableValue $1 " "$simlog"; }
@@ -36,7 +35,7 @@ press_and_hold() {
   start_sim --hold-first-write "$hold_ms" "$@"
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   click_button "$form"
 }
 
@@ -45,9 +44,10 @@ writes_reach() { (($(writes) >= $1)); }
 # The round wrote every row once, with what the boxes held when it began.
 wrote_every_row_once() {
   local row
-  wait_until "$(bounds 1)" writes_reach 4 || fail "$(writes) writes, expected 4: $(grep '^call Set' "$simlog" | tr '\n' '|')"
+  wait_until "$(bounds 1)" writes_reach ${#row_paths[@]} ||
+    fail "$(writes) writes, expected ${#row_paths[@]}: $(grep '^call Set' "$simlog" | tr '\n' '|')"
   sleep 0.5  # a second round, if one had started, would write now
-  for row in "${all_rows[@]}"; do
+  for row in "${row_paths[@]}"; do
     (($(writes_of "$row") == 1)) || fail "$row written $(writes_of "$row") times: $(grep '^call Set' "$simlog" | tr '\n' '|')"
   done
   grep -qxF 'call SetVariableValue VAR00002 -5 -> Boolean true' "$simlog" ||
@@ -111,7 +111,7 @@ outside_a_round_the_end_is_at_once() {
   start_sim
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   send "$1"
   wait_exit "$panel" "$(bounds 1)"
   [[ $status == 0 ]] || fail "exit code $status, expected 0"
@@ -125,12 +125,12 @@ outside_a_round_the_end_is_at_once() {
 # and the next click is a round of its own that writes what the box held.
 input_during_a_write() {
   local text2 ready busy
-  read -ra text2 <<<"$(layout_centre Text2)"
+  read -ra text2 <<<"$(box_twips 2)"
   start_sim --hold-first-write "$hold_ms"
   note_screen_cursor
   start_panel
   read -r form dpi < <(wait_window form) || fail "the form did not appear; stderr: $(tr '\n' '|' <"$work/panel.err")"
-  wait_sim_line 'call GetVariableValue ChildPrj\VAR00002 -> Int16 7'
+  wait_loaded
   pointer_to_button "$form"
   xdotool click 1
   wait_sim_line 'changed VAR00001 Int16 12 -> Int16 12'
@@ -144,7 +144,8 @@ input_during_a_write() {
   wait_until "$(bounds 1)" cursor_is_not "$busy" || fail "the wait cursor stayed after the round"
   no_box
   xdotool click 1
-  wait_until "$(bounds 1)" writes_reach 8 || fail "$(writes) writes after a click after the round, expected 8"
+  wait_until "$(bounds 1)" writes_reach $((2 * ${#row_paths[@]})) ||
+    fail "$(writes) writes after a click after the round, expected $((2 * ${#row_paths[@]}))"
   local twice
   twice=$(grep -cxF 'call SetVariableValue VAR00002 -5 -> Boolean true' "$simlog")
   ((twice == 2)) || fail "VAR00002 written with -5 $twice times in two rounds: $(grep '^call Set' "$simlog" | tr '\n' '|')"

@@ -23,6 +23,7 @@
 #include "tests/support/memory_runtime.h"
 #include "tests/support/message_cases.h"
 #include "tests/support/report_cases.h"
+#include "tests/support/rows.h"
 #include "tests/windows/harness.h"
 
 using app::PixelRect;
@@ -51,21 +52,27 @@ const app::ControlSpec& entry(std::string_view name)
 
 // Geometry ---------------------------------------------------------------
 
+// A place in twips and where it lands in pixels: the window itself is
+// checked against the table (windowFollowsTheTable), these rows check the
+// rounding.
 struct GeometryRow {
-    std::string name;  // "<control> at <dpi>"
-    std::string control;
+    std::string name;  // "<twips> at <dpi>"
+    PixelRect twips;
     UINT dpi;
     PixelRect expected;
 };
 
 void controlPlacedAtDpi(const GeometryRow& row)
 {
-    checkEqual(shownRect(app::pixelRect(entry(row.control), static_cast<int>(row.dpi))), shownRect(row.expected),
-               "rect");
+    const app::ControlSpec spec{"Place",         app::ControlKind::Label, "", row.twips.left, row.twips.top,
+                                row.twips.width, row.twips.height,        0};
+    checkEqual(shownRect(app::pixelRect(spec, static_cast<int>(row.dpi))), shownRect(row.expected), "rect");
 }
 
 struct ClientRow {
     std::string name;
+    int widthTwips;
+    int heightTwips;
     UINT dpi;
     LONG width;
     LONG height;
@@ -73,9 +80,9 @@ struct ClientRow {
 
 void clientAreaAtDpi(const ClientRow& row)
 {
-    const app::PixelSize size = app::clientSize(static_cast<int>(row.dpi));
-    checkEqual(size.width, row.width, "width");
-    checkEqual(size.height, row.height, "height");
+    const int dpi = static_cast<int>(row.dpi);
+    checkEqual(app::twipsToPixels(row.widthTwips, dpi), int(row.width), "width");
+    checkEqual(app::twipsToPixels(row.heightTwips, dpi), int(row.height), "height");
 }
 
 // The window ---------------------------------------------------------------
@@ -133,7 +140,13 @@ struct Fixture {
         text.resize(static_cast<std::size_t>(::GetWindowTextW(control(name), text.data(), int(text.size()))));
         return text;
     }
-    std::vector<std::string> texts() { return {text("Text1"), text("Text2"), text("Text3"), text("Text4")}; }
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> all;
+        for (const exchange::VariableBinding& row : exchange::kBindings)
+            all.push_back(text(std::string(row.textBox).c_str()));
+        return all;
+    }
     void setText(const char* name, const wchar_t* text) { ::SetWindowTextW(control(name), text); }
     void click() { ::SendMessageW(control("Command1"), BM_CLICK, 0, 0); }
     // Everything queued for the thread, as the message loop handles it.
@@ -255,10 +268,12 @@ void windowFollowsTheTable()
 void tabCyclesThroughBoxesAndButton()
 {
     Fixture f(nullptr);
-    const char* order[] = {"Text1", "Text2", "Text3", "Text4", "Command1", "Text1"};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        const HWND next = ::GetNextDlgTabItem(f.form.window(), f.control(order[i]), FALSE);
-        checkEqual(next == f.control(order[i + 1]), true, std::string("after ") + order[i]);
+    // Round the controls from the first, and back to it.
+    std::vector<std::string> order = tests::support::tabOrder();
+    order.push_back(order.front());
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        const HWND next = ::GetNextDlgTabItem(f.form.window(), f.control(order[i].c_str()), FALSE);
+        checkEqual(next == f.control(order[i + 1].c_str()), true, "after " + order[i]);
     }
 }
 
@@ -312,7 +327,7 @@ void clickWritesAndErrorEnds()
     f.setText("Text2", L" -300 ");
     f.setText("Text4", L"007");
     f.click();
-    checkEqual(runtime.writes.size(), 4u, "writes");
+    checkEqual(runtime.writes.size(), tests::support::kRows, "writes");
     checkEqual(std::get<std::int16_t>(runtime.values["VAR00001"]), 15, "VAR00001");
     checkEqual(std::get<std::int16_t>(runtime.values["VAR00002"]), -300, "VAR00002");
     checkEqual(std::get<std::int16_t>(runtime.values["ChildPrj\\VAR00001"]), 4, "ChildPrj\\VAR00001");
@@ -322,7 +337,7 @@ void clickWritesAndErrorEnds()
     const HWND window = f.form.window();
     f.setText("Text3", L"x");
     f.click();
-    checkEqual(runtime.writes.size(), 4u, "writes after a bad text");
+    checkEqual(runtime.writes.size(), tests::support::kRows, "writes after a bad text");
     checkEqual(f.dialogs.shown.size(), 1u, "messages");
     checkEqual(f.dialogs.shown.front().kind, "error", "kind");
     check(f.dialogs.shown.front().owner == window, "the error box is not owned by the window");
@@ -381,7 +396,7 @@ void keyOnTheWindow(const tests::support::KeyCase& row)
     const std::vector<std::string> before = f.texts();
     const WinKey key = winKey(row.key);
     f.press(key.key, row.alt, key.extended);
-    checkEqual(runtime.writes.size(), row.presses ? 4u : 0u, "writes");
+    checkEqual(runtime.writes.size(), row.presses ? tests::support::kRows : 0u, "writes");
     check(f.texts() == before, "a text changed");
     check(::GetFocus() == f.control(row.focus), "the focus moved");
     check(!f.form.exitCode(), "the key ended the program");
@@ -403,7 +418,7 @@ void doubleClickPressesTwice()
     const LPARAM centre = MAKELPARAM(inside.right / 2, inside.bottom / 2);
     for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
         ::SendMessageW(button, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, centre);
-    checkEqual(runtime.writes.size(), 8u, "writes");
+    checkEqual(runtime.writes.size(), 2 * tests::support::kRows, "writes");
     check(!f.form.exitCode(), "the double click ended the program");
 }
 
@@ -416,6 +431,19 @@ struct FocusRow {
     std::vector<FocusStep> steps;
     const char* expected;
 };
+
+// Away and back, then Tab from Text3 until the button has the focus, then a
+// minimise and restore.
+std::vector<FocusStep> tabbedToTheButton()
+{
+    const std::vector<std::string> order = tests::support::tabOrder();
+    const auto from = std::ranges::find(order, "Text3");
+    const auto to = std::ranges::find(order, "Command1");
+    std::vector<FocusStep> steps{FocusStep::AwayAndBack};
+    steps.insert(steps.end(), std::size_t(to - from), FocusStep::Tab);
+    steps.push_back(FocusStep::MinimiseAndRestore);
+    return steps;
+}
 
 // Another window of the desktop takes the activation, then gives it back.
 bool awayAndBack(Fixture& f)
@@ -765,24 +793,25 @@ std::vector<tests::windows::Case> cases()
 {
     std::vector<tests::windows::Case> all;
     // At 96 the Qt window's pixels; at 144 every half pixel rounds away from zero.
-    tests::windows::addRows<GeometryRow>(all, "geometry",
-                                         {
-                                             {"Label1 at 96", "Label1", 96, {27, 35, 100, 31}},
-                                             {"Text1 at 96", "Text1", 96, {135, 35, 137, 31}},
-                                             {"Label3 at 96", "Label3", 96, {27, 132, 100, 31}},
-                                             {"Text4 at 96", "Text4", 96, {135, 180, 137, 31}},
-                                             {"Command1 at 96", "Command1", 96, {81, 267, 153, 49}},
-                                             {"Label1 at 144", "Label1", 144, {41, 53, 150, 47}},
-                                             {"Text1 at 144", "Text1", 144, {203, 53, 206, 47}},
-                                             {"Text3 at 144", "Text3", 144, {203, 198, 206, 47}},
-                                             {"Command1 at 144", "Command1", 144, {122, 401, 230, 74}},
-                                         },
-                                         controlPlacedAtDpi);
+    tests::windows::addRows<GeometryRow>(
+        all, "geometry",
+        {
+            {"405,525 1500x465 at 96", {405, 525, 1500, 465}, 96, {27, 35, 100, 31}},
+            {"2025,525 2055x465 at 96", {2025, 525, 2055, 465}, 96, {135, 35, 137, 31}},
+            {"405,1980 1500x465 at 96", {405, 1980, 1500, 465}, 96, {27, 132, 100, 31}},
+            {"2025,2700 2055x465 at 96", {2025, 2700, 2055, 465}, 96, {135, 180, 137, 31}},
+            {"1215,4005 2295x735 at 96", {1215, 4005, 2295, 735}, 96, {81, 267, 153, 49}},
+            {"405,525 1500x465 at 144", {405, 525, 1500, 465}, 144, {41, 53, 150, 47}},
+            {"2025,525 2055x465 at 144", {2025, 525, 2055, 465}, 144, {203, 53, 206, 47}},
+            {"2025,1980 2055x465 at 144", {2025, 1980, 2055, 465}, 144, {203, 198, 206, 47}},
+            {"1215,4005 2295x735 at 144", {1215, 4005, 2295, 735}, 144, {122, 401, 230, 74}},
+        },
+        controlPlacedAtDpi);
     tests::windows::addRows<ClientRow>(all, "client area",
                                        {
-                                           {"at 96", 96, 312, 332},
-                                           {"at 144", 144, 468, 498},
-                                           {"at 120", 120, 390, 415},
+                                           {"4680x4980 at 96", 4680, 4980, 96, 312, 332},
+                                           {"4680x4980 at 144", 4680, 4980, 144, 468, 498},
+                                           {"4680x4980 at 120", 4680, 4980, 120, 390, 415},
                                        },
                                        clientAreaAtDpi);
     tests::windows::addRows<ControlRow>(all, "control",
@@ -809,9 +838,7 @@ std::vector<tests::windows::Case> cases()
         {
             {"Text3 after another window's activation", "Text3", {AwayAndBack}, "Text3"},
             {"Set Values after another window's activation", "Command1", {AwayAndBack}, "Command1"},
-            {"Set Values, tabbed to from Text3, after a minimise and restore",
-             "Text3",
-             {AwayAndBack, Tab, Tab, MinimiseAndRestore},
+            {"Set Values, tabbed to from Text3, after a minimise and restore", "Text3", tabbedToTheButton(),
              "Command1"},
         },
         focusComesBackOnActivation);
