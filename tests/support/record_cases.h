@@ -47,10 +47,10 @@ inline const std::vector<RecordCase>& recordCases()
                           std::vector<std::pair<std::string, std::string>> fields) {
         return ExpectedRecord{LogKind::RoundEnded, level, std::move(message), std::move(fields)};
     };
-    const LogLevel info = LogLevel::Information;
+    constexpr LogLevel info = LogLevel::Information;
     const LogLevel warning = LogLevel::Warning;
     // The rows a case types nothing into are written back as Load showed them.
-    const auto writtenBack = [&row, info](std::vector<ExpectedRecord> typed) {
+    const auto writtenBack = [&row](std::vector<ExpectedRecord> typed) {
         for (std::size_t at = typed.size() - 1; at < kRows; ++at)
             typed.insert(typed.end() - 1, row("Kesmira wrote " + path(at) + " = " + kRowsAtStart[at].shown + " (read " +
                                                   kRowsAtStart[at].shown + " at start): written",
