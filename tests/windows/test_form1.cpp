@@ -64,9 +64,9 @@ struct GeometryRow {
 
 void controlPlacedAtDpi(const GeometryRow& row)
 {
-    const app::ControlSpec spec{"Place",         app::ControlKind::Label, "", row.twips.left, row.twips.top,
-                                row.twips.width, row.twips.height,        0};
-    checkEqual(shownRect(app::pixelRect(spec, static_cast<int>(row.dpi))), shownRect(row.expected), "rect");
+    const app::ControlSpec control{"Place",         app::ControlKind::Label, "", row.twips.left, row.twips.top,
+                                   row.twips.width, row.twips.height,        0};
+    checkEqual(shownRect(app::pixelRect(control, static_cast<int>(row.dpi))), shownRect(row.expected), "rect");
 }
 
 struct ClientRow {
