@@ -6,28 +6,56 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 namespace app::qt {
 namespace {
 
+// `length` pixels of the colour at `colour` in the size's colours.
+struct IconRun {
+    std::uint16_t length;
+    std::uint16_t colour;
+};
+
 struct BuiltInIconSize {
     int side;
-    const std::uint32_t* pixels;
+    std::span<const std::uint32_t> colours;
+    std::span<const IconRun> runs;
 };
 
 #include "window_icon_pixels.inc"
 
+constexpr bool coversEveryPixel(const BuiltInIconSize& size)
+{
+    long pixels = 0;
+    for (const IconRun& run : size.runs) {
+        if (run.colour >= size.colours.size())
+            return false;
+        pixels += run.length;
+    }
+    return pixels == long(size.side) * size.side;
+}
+static_assert(std::ranges::all_of(kBuiltInIconSizes, coversEveryPixel), "each size's runs fill its square, no more");
+
+QImage pixelsOf(const BuiltInIconSize& size)
+{
+    QImage image(size.side, size.side, QImage::Format_ARGB32_Premultiplied);
+    // 32-bit rows carry no padding: the runs go on from one row to the next.
+    auto* pixel = reinterpret_cast<std::uint32_t*>(image.bits());
+    for (const IconRun& run : size.runs)
+        pixel = std::fill_n(pixel, run.length, size.colours[run.colour]);
+    return image;
+}
+
 QIcon builtInIcon()
 {
     QIcon icon;
-    for (const BuiltInIconSize& size : kBuiltInIconSizes) {
-        // Wraps the pixels where they are; fromImage makes the one copy.
-        const QImage image(reinterpret_cast<const uchar*>(size.pixels), size.side, size.side,
-                           size.side * int(sizeof(std::uint32_t)), QImage::Format_ARGB32_Premultiplied);
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    // The pixmap takes over the image's pixels: they are made once.
+    for (const BuiltInIconSize& size : kBuiltInIconSizes)
+        icon.addPixmap(QPixmap::fromImage(pixelsOf(size)));
     return icon;
 }
 
