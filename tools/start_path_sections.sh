@@ -116,3 +116,14 @@ INSERT BEFORE .text;
 EOF
 } >"$out"
 echo "start_path_sections: $(grep -c '^    \*(\.text\._' "$out") functions in ${out#"$here/../"}"
+# The start's first touch of the code maps its first 16 pages; a block that
+# outgrows them costs 16 more. Measured on the probe as it was linked for
+# this run, so relink and run again after a large change.
+sections=$(readelf -SW "$probe" | sed 's/^ *\[ *[0-9]*\]//' | awk '$1 == ".init" || $1 == ".text.start_path" { print $1, $3, $5 }')
+init=$(awk '$1 == ".init" { print $2 }' <<<"$sections")
+read -r _ block size < <(grep '^\.text\.start_path ' <<<"$sections") || true
+if [[ -n $init && -n ${block:-} ]]; then
+  used=$((16#$block + 16#$size - 16#$init))
+  echo "start_path_sections: the PLT and the start's code take $((used / 1024)) of the first 64 kB" \
+    "(in the probe as linked for this run)"
+fi
