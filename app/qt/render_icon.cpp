@@ -1,7 +1,8 @@
 // Run at build time only: renders the program's SVG icon at the sizes asked
 // for, once as premultiplied ARGB32 pixels, as runs of one colour, in a C++
-// source that the program builds in, and once as PNG files for the icon theme. The program then shows
-// its icon without loading an image plugin or an icon engine.
+// source that the program builds in, and once as PNG files for the icon
+// theme. The program then shows its icon without loading an image plugin or
+// an icon engine.
 //   render_icon SVG SOURCE_OUT BUILT_IN_SIDES PNG_FOLDER PNG_SIDES
 // The sides are lists such as 16,32,48; it writes SOURCE_OUT with the
 // built-in sides and PNG_FOLDER/SIDE.png for each PNG side.

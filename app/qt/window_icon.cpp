@@ -43,6 +43,8 @@ static_assert(std::ranges::all_of(kBuiltInIconSizes, coversEveryPixel), "each si
 QImage pixelsOf(const BuiltInIconSize& size)
 {
     QImage image(size.side, size.side, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;  // no memory for it: the window goes without this size
     // 32-bit rows carry no padding: the runs go on from one row to the next.
     auto* pixel = reinterpret_cast<std::uint32_t*>(image.bits());
     for (const IconRun& run : size.runs)
