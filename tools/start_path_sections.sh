@@ -44,7 +44,8 @@ traced() {
     { echo "start_path_sections: the probe did not report its first frame ($1)" >&2; exit 1; }
 }
 QT_QPA_PLATFORM=offscreen traced offscreen
-QT_QPA_PLATFORM=xcb "$here/on_xvfb.sh" bash -c "$(declare -f traced); work=$work probe=$probe traced xcb"
+QT_QPA_PLATFORM=xcb "$here/on_xvfb.sh" \
+  bash -c "$(declare -f traced); work=$(printf %q "$work") probe=$(printf %q "$probe") traced xcb"
 
 # The binary's own code symbols, to keep out what ran in the libraries.
 nm --defined-only "$probe" | awk '$2 ~ /^[tTwW]$/ { print $1, $3 }' >"$work/defined"
