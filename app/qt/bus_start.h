@@ -53,8 +53,9 @@ public:
     // The panel's connection, for the lookup: open, or given up.
     std::shared_ptr<automation::dbus::BusConnection> bus() const { return bus_; }
 
-    // The toolkit has made its window and reached its event loop: whatever
-    // it asks of the bus from here on does not hold the start.
+    // The toolkit has started: its application is made and, where it has
+    // connections of its own, its event loop reached. Whatever it asks of the
+    // bus from here on does not hold the start.
     void toolkitStarted();
 
 private:
