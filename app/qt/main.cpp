@@ -40,8 +40,12 @@ int main(int argc, char* argv[])
         return app::printAnswer(*answer);
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
+    // Only a toolkit that opens connections of its own can be held up in its
+    // start by a bus or a display that does not answer.
+    const bool toolkitConnects = app::qt::toolkitOpensBusConnections();
     app::qt::BusStart busStart;
-    terminations.watchTheStart();
+    if (toolkitConnects)
+        terminations.watchTheStart();
     QApplication application(argc, argv);
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from the first question: the time the desktop
@@ -72,7 +76,7 @@ int main(int argc, char* argv[])
     // connection holds every message it is sent instead of handling it, and
     // anyone on the bus could fill it while Load waits for the runtime.
     // Without one, nothing is held, and the start need not wait for the loop.
-    if (app::qt::toolkitOpensBusConnections()) {
+    if (toolkitConnects) {
         QTimer::singleShot(0, &form, [&] {
             if (const auto status = finishStart())
                 QCoreApplication::exit(*status);
