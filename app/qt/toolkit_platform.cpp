@@ -25,13 +25,13 @@ std::string_view nameOf(std::string_view entry)
     return entry.substr(0, entry.find(':'));
 }
 
+}  // namespace
+
 bool isSet(const char* variable)
 {
     const char* value = std::getenv(variable);
     return value && *value;
 }
-
-}  // namespace
 
 bool onlyOffscreen(std::string_view platforms)
 {

@@ -4,6 +4,10 @@
 
 namespace app::qt {
 
+// Whether the environment variable is set to something, not empty: the
+// toolkit treats an empty one as unset.
+bool isSet(const char* variable);
+
 // Whether every platform in `platforms`, a list as QT_QPA_PLATFORM holds it
 // ("name:option:...;name..."), is the toolkit's offscreen one. The toolkit
 // tries the entries in turn, skipping empty ones, matches each name without
