@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 bound_ms=$((call_bound_ms + 1000))
 pids=()
-trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null || true; done; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A bus daemon of the row's own, in a process group of its own since the
 # row may stop it (tools/own_process_group.py); sets $address and $daemon.
@@ -82,7 +82,7 @@ for entry in "${rows[@]}"; do
   panel_env=() launcher=
   eval "$setup"
   expect_absence "$row"
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null; kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
   pids=()
 done
 no_unguarded_changes

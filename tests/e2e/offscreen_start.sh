@@ -9,7 +9,8 @@ source "$(dirname "$0")/lib.sh"
 
 pids=()
 stop_row() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  # A row's process may have ended already; that must not end the script.
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   pids=()
 }
 trap 'stop_row; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT

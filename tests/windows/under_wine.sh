@@ -31,9 +31,9 @@ wine_prepare "$build_windows" "${KESMIRA_WINE_PREFIX:-}" || exit 1
 # The next test starts the prefix anew, on its own display.
 trap 'wineserver -k 2>/dev/null' EXIT
 [[ $1 == *.exe ]] && set -- wine "$@"
-# The test runs in a process group of its own whose leader's parent is this
-# shell: ctest starts each test in a session of its own, where the group
-# would otherwise have no parent outside it, and the kernel hangs up an
-# orphaned group that holds a stopped process (the frozen stand-in of the
-# fault cases) as soon as any of its processes ends.
+# timeout puts the test in a process group of its own, led by timeout, whose
+# parent is this shell, outside the group. So the group does not become
+# orphaned when whatever started ctest ends, and the kernel does not hang up
+# a group that holds a stopped process (the frozen stand-in of the fault
+# cases) at that moment.
 timeout --kill-after=5 290 "$@"
