@@ -18,4 +18,12 @@ bool onlyOffscreen(std::string_view platforms);
 // chooses the platform.
 bool toolkitStartsAccessibilityBridge();
 
+// Whether the toolkit may open D-Bus connections of its own as it starts.
+// Its accessibility bridge does; so, on every platform, offscreen too, may a
+// plugin that the environment names: an input method's (ibus connects to
+// its own bus, or through the portal to the session bus) and a platform
+// theme's (a desktop portal's theme asks the portal). Offscreen with neither
+// named, it opens none: the process has one connection, the panel's.
+bool toolkitOpensBusConnections();
+
 }  // namespace app::qt
