@@ -173,8 +173,10 @@ bench: build
 
 # The Windows build under Wine, as shipped (Release): start-up against a bare
 # Win32 window, a read and a write against a raw late-bound client.
-bench-windows: build-windows-release
-	bash bench/windows/run.sh $(BUILD_WINDOWS_RELEASE)
+# The stand-in's start is waited for in call bounds, which the product facts
+# of the Linux build give.
+bench-windows: build build-windows-release
+	KESMIRA_PRODUCT_FACTS=$(abspath $(BUILD))/product_facts.sh bash bench/windows/run.sh $(BUILD_WINDOWS_RELEASE)
 
 fuzz: build-fuzz
 	bash tests/fuzz/run.sh $(BUILD_FUZZ) 60

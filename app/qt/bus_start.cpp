@@ -147,7 +147,9 @@ BusStart::BusStart() : bus_(std::make_shared<automation::dbus::BusConnection>())
         return;
     }
     connected_ = Clock::now();
-    watch();
+    // A toolkit with no connection of its own cannot be held by the bus.
+    if (toolkitOpensBusConnections())
+        watch();
 }
 
 BusStart::~BusStart() { toolkitStarted(); }

@@ -34,7 +34,9 @@ namespace app::qt {
 //   the bus on the panel's connection from time to time whether it still
 //   answers. Only when it does not does the watchdog start the program anew,
 //   in place (the same process), with a mark that says so: that start keeps
-//   the toolkit off the bus and shows the absence message.
+//   the toolkit off the bus and shows the absence message. Where the
+//   toolkit opens no connection of its own (offscreen, toolkit_platform.h),
+//   the bus cannot hold it, and nothing is watched.
 //
 // The watchdog is a timer's signal on the main thread, not a thread: its
 // handler asks with plain system calls on the panel's socket, which nothing
@@ -53,8 +55,9 @@ public:
     // The panel's connection, for the lookup: open, or given up.
     std::shared_ptr<automation::dbus::BusConnection> bus() const { return bus_; }
 
-    // The toolkit has made its window and reached its event loop: whatever
-    // it asks of the bus from here on does not hold the start.
+    // The toolkit has started: its application is made and, where it has
+    // connections of its own, its event loop reached. Whatever it asks of the
+    // bus from here on does not hold the start.
     void toolkitStarted();
 
 private:

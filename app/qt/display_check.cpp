@@ -6,16 +6,11 @@
 #include <QtGlobal>
 #include <cstdlib>
 
+#include "app/qt/toolkit_platform.h"
 #include "app/standard_error.h"
 
 namespace app::qt {
 namespace {
-
-bool isSet(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
 
 QtMessageHandler toolkitHandler = nullptr;
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTimer>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/qt/bus_start.h"
@@ -7,6 +8,7 @@
 #include "app/qt/display_check.h"
 #include "app/qt/form1.h"
 #include "app/qt/termination_signals.h"
+#include "app/qt/toolkit_platform.h"
 #include "app/qt/window_icon.h"
 #include "automation/dbus/dbus_lookup.h"
 #include "platform/linux/journal.h"
@@ -38,8 +40,12 @@ int main(int argc, char* argv[])
         return app::printAnswer(*answer);
     if (const auto noDisplay = app::qt::endWithoutDisplay())
         return *noDisplay;
+    // Only a toolkit that opens connections of its own can be held up in its
+    // start by a bus or a display that does not answer.
+    const bool toolkitConnects = app::qt::toolkitOpensBusConnections();
     app::qt::BusStart busStart;
-    terminations.watchTheStart();
+    if (toolkitConnects)
+        terminations.watchTheStart();
     QApplication application(argc, argv);
     // Finding the runtime, or finding that there is none, takes no longer
     // than one call, counted from the first question: the time the desktop
@@ -50,25 +56,33 @@ int main(int argc, char* argv[])
     app::qt::Form1 form(lookup, dialogs, platform::userNumberFormat(), journal);
     identifyToTheDesktop(form);
     terminations.closeWith([&form] { form.close(); });
-    // Load runs from the event loop, not before it: until the loop has
-    // started, the D-Bus connection that the toolkit opens for itself (on a
-    // display, to find the accessibility bus) holds every message it is sent
-    // instead of handling it, and anyone on the bus could fill it while Load
-    // waits for the runtime.
-    QTimer::singleShot(0, &form, [&] {
+    // The rest of the start: the window with its values, or the status the
+    // program ends with instead.
+    const auto finishStart = [&]() -> std::optional<int> {
         busStart.toolkitStarted();
-        if (terminations.received()) {
-            QCoreApplication::exit(exitStatus(app::ExitCode::Closed));
-            return;
-        }
+        if (terminations.received())
+            return exitStatus(app::ExitCode::Closed);
         try {
             form.Load();
         } catch (const app::ProgramEnd& end) {
-            QCoreApplication::exit(exitStatus(end.exitCode));
-            return;
+            return exitStatus(end.exitCode);
         }
         QObject::connect(&form, &app::qt::Form1::ended, &application, &QCoreApplication::exit);
         form.show();
-    });
+        return std::nullopt;
+    };
+    // Where the toolkit opens D-Bus connections of its own, Load runs from
+    // the event loop, not before it: until the loop has started, such a
+    // connection holds every message it is sent instead of handling it, and
+    // anyone on the bus could fill it while Load waits for the runtime.
+    // Without one, nothing is held, and the start need not wait for the loop.
+    if (toolkitConnects) {
+        QTimer::singleShot(0, &form, [&] {
+            if (const auto status = finishStart())
+                QCoreApplication::exit(*status);
+        });
+    } else if (const auto status = finishStart()) {
+        return terminations.endWith(*status);
+    }
     return terminations.endWith(application.exec());
 }

@@ -27,6 +27,12 @@ std::string_view nameOf(std::string_view entry)
 
 }  // namespace
 
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 bool onlyOffscreen(std::string_view platforms)
 {
     bool any = false;
@@ -47,6 +53,11 @@ bool toolkitStartsAccessibilityBridge()
 {
     const char* platforms = std::getenv("QT_QPA_PLATFORM");
     return !platforms || !onlyOffscreen(platforms);
+}
+
+bool toolkitOpensBusConnections()
+{
+    return toolkitStartsAccessibilityBridge() || isSet("QT_IM_MODULE") || isSet("QT_QPA_PLATFORMTHEME");
 }
 
 }  // namespace app::qt

@@ -2,7 +2,7 @@
 # make bench-windows: the Windows build under Wine, each figure against a
 # yardstick measured in the same run with their samples interleaved, against
 # quendra-sim.exe in the same prefix and wineserver as the Windows tests.
-#   bench/windows/run.sh BUILD_WINDOWS
+#   KESMIRA_PRODUCT_FACTS=BUILD_LINUX/product_facts.sh bench/windows/run.sh BUILD_WINDOWS
 # Prints one table; a missed goal is marked MISSED (the run still ends with 0).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -12,6 +12,7 @@ fi
 build=$(cd "${1:-build-windows}" && pwd)
 WINDOWS_BIN=$build/bin
 source "$here/../../tests/windows/wine.sh"
+load_product_facts "${KESMIRA_PRODUCT_FACTS:-}"
 wine_prepare "$build"
 work=$(mktemp -d)
 trap 'sim_stop; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT

@@ -151,6 +151,10 @@ std::optional<std::string> EventLog::write(const std::vector<LogRecord>& records
 {
     try {
         const std::lock_guard lock(reporter_->mutex);
+        // A round that leaves no record, as a Load that read every row,
+        // starts no thread: one that only waits holds about a megabyte.
+        if (records.empty())
+            return std::exchange(reporter_->failure, std::nullopt);
         if (!reporter_->started) {
             std::thread([reporter = reporter_] { reporter->serve(); }).detach();
             reporter_->started = true;

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <utility>
 
 #include "app/qt/toolkit_platform.h"
 
@@ -36,6 +37,43 @@ private slots:
         QFETCH(QByteArray, platforms);
         QFETCH(bool, offscreen);
         QCOMPARE(app::qt::onlyOffscreen(platforms.toStdString()), offscreen);
+    }
+
+    // Each row is an environment the panel starts in, with whether the
+    // toolkit may then open D-Bus connections of its own: offscreen it opens
+    // none, unless the environment names a plugin that may (an input
+    // method's, a theme's). An empty value is as unset.
+    void toolkitOpensBusConnections_data()
+    {
+        QTest::addColumn<QByteArray>("platforms");
+        QTest::addColumn<QByteArray>("inputMethod");
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << false;
+        QTest::newRow("offscreen, empty names") << QByteArray("offscreen") << QByteArray("") << QByteArray("") << false;
+        QTest::newRow("a display's") << QByteArray("xcb") << QByteArray() << QByteArray() << true;
+        QTest::newRow("the toolkit's choice") << QByteArray() << QByteArray() << QByteArray() << true;
+        QTest::newRow("offscreen, an input method")
+            << QByteArray("offscreen") << QByteArray("ibus") << QByteArray() << true;
+        QTest::newRow("offscreen, a theme")
+            << QByteArray("offscreen") << QByteArray() << QByteArray("xdgdesktopportal") << true;
+    }
+    void toolkitOpensBusConnections()
+    {
+        QFETCH(QByteArray, platforms);
+        QFETCH(QByteArray, inputMethod);
+        QFETCH(QByteArray, theme);
+        QFETCH(bool, opens);
+        // Every row sets all three: a null value unsets its variable.
+        for (const auto& [name, value] :
+             {std::pair{"QT_QPA_PLATFORM", platforms}, std::pair{"QT_IM_MODULE", inputMethod},
+              std::pair{"QT_QPA_PLATFORMTHEME", theme}}) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        QCOMPARE(app::qt::toolkitOpensBusConnections(), opens);
     }
 };
 

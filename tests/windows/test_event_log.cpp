@@ -4,6 +4,8 @@
 // panel is run against calls that stand in for the event log's, to see
 // the type, identifier and strings of every event.
 #include <windows.h>
+// tlhelp32.h needs the types of windows.h first.
+#include <tlhelp32.h>
 
 #include <kesmira_events.h>
 
@@ -340,6 +342,34 @@ void aStuckLogHoldsNoRound()
     checkEqual(calls.events.size(), recordCases().front().expected.size(), "events reported in the end");
 }
 
+// The threads this process has now.
+int threadsNow()
+{
+    const platform::win32::unique_handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int threads = 0;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry))
+        threads += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+    return threads;
+}
+
+// Only a round that leaves records starts the thread that reports them: a
+// thread that only waits holds about a megabyte, and a Load that read every
+// row has nothing to report.
+void onlyRecordsStartTheThread(const RecordCase& row)
+{
+    FakeLog calls;
+    fake = &calls;
+    tests::support::MemoryRuntime runtime;
+    platform::win32::EventLog log({fakeRegister, fakeReport, fakeDeregister});
+    const int before = threadsNow();
+    runRounds(row, log, runtime);
+    check(log.drain(std::chrono::seconds(5)), "the records were not handed over within 5 s");
+    checkEqual(threadsNow() - before, row.expected.empty() ? 0 : 1, "threads started");
+    checkEqual(calls.events.size(), row.expected.size(), "events");
+}
+
 }  // namespace
 
 int main()
@@ -364,5 +394,16 @@ int main()
         },
         aRefusingLogChangesNoRound);
     cases.push_back({"a stuck event log holds no round", aStuckLogHoldsNoRound});
+    const auto caseNamed = [&named](std::string_view name) {
+        for (const Named& n : named)
+            if (n.name == name)
+                return n;
+        fail("no record case " + std::string(name));
+    };
+    tests::windows::addRows(
+        cases, "thread:",
+        std::vector<Named>{{"a Load that reads every row", {"a Load that reads every row", nullptr, false, {}, {}}},
+                           caseNamed("no runtime at all")},
+        [](const Named& n) { onlyRecordsStartTheThread(n.row); });
     return tests::windows::runCases("event log", cases);
 }
