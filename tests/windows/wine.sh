@@ -56,8 +56,9 @@ wine_prepare() {
   # The session's own processes (wineserver, services, rpcss with the
   # running object table) start here, with nothing of ours open: started
   # by a test, they would keep its output pipe open for good. The server
-  # stays up 30 s after the last program, not between two of them.
-  wineserver -p30 >/dev/null 2>&1 </dev/null
+  # stays up 30 s after the last program, not between two of them. A server
+  # still up from a run just before is refused the start and taken as it is.
+  wineserver -p30 >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
