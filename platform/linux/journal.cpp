@@ -73,6 +73,10 @@ Journal::~Journal()
 
 std::optional<std::string> Journal::write(const std::vector<LogRecord>& records) noexcept
 {
+    // Every round hands its records over, and most rounds have none: those
+    // open no socket.
+    if (records.empty())
+        return std::nullopt;
     try {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

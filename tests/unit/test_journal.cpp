@@ -1,5 +1,6 @@
 // A record as the journal's native protocol carries it: the datagram's bytes.
 #include <QtTest>
+#include <filesystem>
 #include <string>
 
 #include "platform/linux/journal.h"
@@ -14,6 +15,7 @@ private slots:
     void datagrams_data();
     void datagrams();
     void theCatalogHasAnEntryForEveryKind();
+    void aWriteOfNoRecordsOpensNothing();
 };
 
 void TestJournal::datagrams_data()
@@ -68,6 +70,28 @@ void TestJournal::theCatalogHasAnEntryForEveryKind()
     entries.sort();
     sent.sort();
     QCOMPARE(entries, sent);
+}
+
+namespace {
+
+long openDescriptors()
+{
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return std::distance(begin(entries), end(entries));
+}
+
+}  // namespace
+
+// A round with nothing to record, as a Load that read every row is, hands
+// the journal no records; that costs the start no socket.
+void TestJournal::aWriteOfNoRecordsOpensNothing()
+{
+    platform::Journal journal("/nonexistent/journal.socket");
+    const long before = openDescriptors();
+    QCOMPARE(journal.write({}), std::nullopt);
+    QCOMPARE(openDescriptors(), before);
+    QVERIFY(journal.write({platform::LogRecord{platform::LogKind::RowSent, platform::LogLevel::Information, "x", {}}}));
+    QCOMPARE(openDescriptors(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
