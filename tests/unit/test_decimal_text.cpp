@@ -1,47 +1,17 @@
 #include <QtTest>
 #include <clocale>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 
 #include "automation/decimal_text.h"
+#include "tests/support/decimal_text_cases.h"
 
 namespace {
-
-using Limits = std::numeric_limits<double>;
-
-// Precisions the conversions use (a Single's 7, a Double's 15, and every
-// digit of an exact value), and the shortest that always reads back (17).
-constexpr int kPrecisions[] = {0, 1, 7, 15, 17, 780};
-constexpr std::chars_format kStyles[] = {std::chars_format::scientific, std::chars_format::general};
 
 std::string ours(double value, std::chars_format style, int precision)
 {
     char buffer[800];
     const char* end = automation::decimalText(value, style, precision, buffer);
     return {static_cast<const char*>(buffer), end};
-}
-
-std::string standard(double value, std::chars_format style, int precision)
-{
-    char buffer[800];
-    return {buffer, std::to_chars(buffer, std::end(buffer), value, style, precision).ptr};
-}
-
-// The first value, style and precision whose texts differ, or nothing.
-QString firstDifference(double value)
-{
-    for (const std::chars_format style : kStyles)
-        for (const int precision : kPrecisions)
-            if (const std::string mine = ours(value, style, precision); mine != standard(value, style, precision))
-                return QStringLiteral("%1 at precision %2: %3, the standard library %4")
-                    .arg(value, 0, 'g', 17)
-                    .arg(precision)
-                    .arg(QString::fromStdString(mine), QString::fromStdString(standard(value, style, precision)));
-    return {};
 }
 
 }  // namespace
@@ -53,44 +23,22 @@ private slots:
     void asTheStandardLibrary_data()
     {
         QTest::addColumn<double>("value");
-        QTest::newRow("zero") << 0.0;
-        QTest::newRow("negative zero") << -0.0;
-        QTest::newRow("3.75") << 3.75;
-        QTest::newRow("0.1") << 0.1;
-        QTest::newRow("a third") << 1.0 / 3.0;
-        QTest::newRow("halfway at 15 digits") << 100000000000000.5;
-        QTest::newRow("halfway at 7 digits") << 12345685.0;
-        QTest::newRow("halfway below one") << 0.125;
-        QTest::newRow("1e15") << 1e15;
-        QTest::newRow("1e-5") << 1e-5;
-        QTest::newRow("negative") << -2.5;
-        QTest::newRow("largest") << Limits::max();
-        QTest::newRow("smallest normal") << Limits::min();
-        QTest::newRow("smallest") << Limits::denorm_min();
-        QTest::newRow("a Single's largest") << double{std::numeric_limits<float>::max()};
-        QTest::newRow("2^53 + 1 away") << 9007199254740993.0;
-        QTest::newRow("infinity") << Limits::infinity();
-        QTest::newRow("-infinity") << -Limits::infinity();
+        for (const tests::support::DecimalTextCase& row : tests::support::decimalTextCases())
+            QTest::newRow(row.name) << row.value;
     }
     void asTheStandardLibrary()
     {
         QFETCH(double, value);
-        const QString difference = firstDifference(value);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const std::string difference = tests::support::firstDecimalTextDifference(value);
+        QVERIFY2(difference.empty(), difference.c_str());
     }
 
     // Doubles from random bits, of every exponent, both signs.
     void asTheStandardLibraryForRandomBits()
     {
-        std::mt19937_64 bits(20270104);
-        for (int i = 0; i < 20000; ++i) {
-            const std::uint64_t pattern = bits();
-            double value;
-            std::memcpy(&value, &pattern, sizeof value);
-            if (std::isnan(value))
-                continue;
-            const QString difference = firstDifference(value);
-            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        for (const double value : tests::support::randomDoubles(20000, 20270104)) {
+            const std::string difference = tests::support::firstDecimalTextDifference(value);
+            QVERIFY2(difference.empty(), difference.c_str());
         }
     }
 

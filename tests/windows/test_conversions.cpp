@@ -3,12 +3,9 @@
 // cases of the conversion table and a few hundred generated texts and
 // numbers. Under Wine it is Wine's implementation that answers. Every
 // difference must be one of the accepted ones below, each with its reason.
-#include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -21,11 +18,11 @@
 #include "automation/com/com_error.h"
 #include "automation/com/com_variant.h"
 #include "automation/convert.h"
-#include "automation/decimal_text.h"
 #include "automation/error.h"
 #include "automation/number_parser.h"
 #include "platform/user_number_format.h"
 #include "platform/win32/text.h"
+#include "tests/support/decimal_text_cases.h"
 #include "tests/support/separator_cases.h"
 #include "tests/windows/harness.h"
 
@@ -760,44 +757,13 @@ void decimalTextAsTheStandardLibrary(const CLocaleRow& row)
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     if (row.locale)
         tests::windows::check(std::setlocale(LC_NUMERIC, row.locale) != nullptr, "no C locale " + row.name);
-    using Limits = std::numeric_limits<double>;
-    std::vector<double> values = {0.0,
-                                  -0.0,
-                                  3.75,
-                                  0.1,
-                                  1.0 / 3.0,
-                                  100000000000000.5,
-                                  0.125,
-                                  12345685.0,
-                                  1e15,
-                                  1e-5,
-                                  -2.5,
-                                  Limits::max(),
-                                  Limits::min(),
-                                  Limits::denorm_min(),
-                                  9007199254740993.0,
-                                  1e22};
-    std::mt19937_64 random(7);
-    while (values.size() < 20000) {
-        const std::uint64_t bits = random();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (std::isfinite(value))
-            values.push_back(value);
-    }
+    std::vector<double> values = tests::support::randomDoubles(20000, 7);
+    for (const tests::support::DecimalTextCase& named : tests::support::decimalTextCases())
+        values.push_back(named.value);
     std::string difference;
     for (const double value : values)
-        for (const std::chars_format style : {std::chars_format::scientific, std::chars_format::general})
-            for (const int precision : {0, 1, 7, 15, 17, 780}) {
-                char ours[800], standard[800];
-                const std::string mine(static_cast<const char*>(ours),
-                                       automation::decimalText(value, style, precision, ours));
-                const std::string theirs(standard,
-                                         std::to_chars(standard, std::end(standard), value, style, precision).ptr);
-                if (mine != theirs && difference.empty())
-                    difference = mine.substr(0, 40) + " against " + theirs.substr(0, 40) + " at precision " +
-                                 std::to_string(precision);
-            }
+        if (difference.empty())
+            difference = tests::support::firstDecimalTextDifference(value);
     std::setlocale(LC_NUMERIC, previous.c_str());
     tests::windows::check(difference.empty(), difference);
 }
